@@ -1,0 +1,1 @@
+// The game: one folder per subsystem below this one.

@@ -1,0 +1,6 @@
+#include "platform/core/Log.h"
+
+int main() {
+    Engine::Log::Info("Tumbler Rush");
+    return 0;
+}

@@ -1,0 +1,1 @@
+// Placeholder so that every module library has at least one source.

@@ -1,0 +1,46 @@
+// DeviceClock: the device's local date and time. Timers of the game compare it with stored
+// local date-times; there is no universal time. Tests (and headless runs) set it and move it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace Engine {
+
+// A local calendar date-time to the second (no time zone), with arithmetic in seconds.
+struct DateTime {
+    int64_t secondsSinceEpoch = 0; // seconds since 1970-01-01 00:00:00 local
+
+    static DateTime FromCivil(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+    int Year() const;
+    int Month() const;
+    int Day() const;
+    int Hour() const;
+    int Minute() const;
+    int Second() const;
+    // 0 = Sunday.
+    int DayOfWeek() const;
+    DateTime Date() const; // midnight of the same day
+    DateTime AddSeconds(double seconds) const;
+    DateTime AddDays(int days) const { return AddSeconds(days * 86400.0); }
+    // Seconds from `other` to this.
+    double SecondsSince(const DateTime& other) const {
+        return static_cast<double>(secondsSinceEpoch - other.secondsSinceEpoch);
+    }
+    std::string ToIso() const; // 2026-12-23 05:37:00, for logs
+    auto operator<=>(const DateTime&) const = default;
+};
+
+class DeviceClock {
+public:
+    // The local date-time now: the system clock, or the manual time when one is set.
+    static DateTime Now();
+    // Switches to a manual clock at `now` (tests, headless runs).
+    static void SetNow(DateTime now);
+    static void Advance(double seconds);
+    // Back to the system clock.
+    static void UseSystemClock();
+    static bool IsManual();
+};
+
+} // namespace Engine

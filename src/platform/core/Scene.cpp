@@ -1,0 +1,341 @@
+#include "platform/core/Scene.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Reflection.h"
+#include "platform/core/Template.h"
+
+#include <algorithm>
+
+namespace Engine {
+
+namespace {
+Scene* g_current = nullptr;
+
+void SortByExecutionOrder(std::vector<Component*>& list) {
+    std::stable_sort(list.begin(), list.end(), [](Component* a, Component* b) {
+        return a->ExecutionOrder() < b->ExecutionOrder();
+    });
+}
+} // namespace
+
+Scene* Scene::Current() { return g_current; }
+void Scene::SetCurrent(Scene* scene) { g_current = scene; }
+
+Scene::Scene() { g_current = this; }
+
+Scene::~Scene() {
+    // Teardown runs the disable and destroy steps, so components that save on destroy do.
+    while (!_roots.empty()) DestroyImmediate(*_roots.back());
+    _modulesByOrder.clear();
+    _modules.clear();
+    if (g_current == this) g_current = nullptr;
+}
+
+// ---------------------------------------------------------------- modules
+
+void Scene::AddModule(std::type_index key, std::unique_ptr<SceneModule> module) {
+    _moduleIndex[key] = _modules.size();
+    SceneModule* raw = module.get();
+    _modules.push_back(std::move(module));
+    _modulesByOrder.push_back(raw);
+    std::stable_sort(_modulesByOrder.begin(), _modulesByOrder.end(),
+                     [](SceneModule* a, SceneModule* b) { return a->Order() < b->Order(); });
+}
+
+// ---------------------------------------------------------------- objects
+
+SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
+    auto object = std::make_unique<SceneObject>(std::move(name));
+    SceneObject& ref = *object;
+    ref._scene = this;
+    ref._parent = parent;
+    (parent ? parent->_children : _roots).push_back(std::move(object));
+    ref._activeInHierarchy = !parent || parent->ActiveInHierarchy();
+    return ref;
+}
+
+void Scene::Adopt(SceneObject& object, bool parentActive, std::vector<Component*>& active) {
+    object._scene = this;
+    object._activeInHierarchy = object._activeSelf && parentActive;
+    object._worldDirty = false;
+    object.MarkTransformDirty();
+    for (auto& c : object._components) {
+        c->_object = &object;
+        c->_sequenceId = _nextSequence++;
+        c->_sceneIndex = static_cast<int>(_components.size());
+        _components.push_back(c.get());
+        if (object._activeInHierarchy) active.push_back(c.get());
+    }
+    for (auto& child : object._children) Adopt(*child, object._activeInHierarchy, active);
+}
+
+Ref<SceneObject> Scene::Place(std::unique_ptr<SceneObject> clone, SceneObject* parent, const Vec3* position,
+                              const Quat* rotation) {
+    SceneObject& ref = *clone;
+    ref._parent = parent;
+    (parent ? parent->_children : _roots).push_back(std::move(clone));
+    std::vector<Component*> active;
+    Adopt(ref, !parent || parent->ActiveInHierarchy(), active);
+    // The pose is set before the created steps run, so they see where the clone stands.
+    if (position && rotation) ref.SetPose(*position, *rotation);
+    CreateAndEnable(active);
+    return Ref<SceneObject>(ref);
+}
+
+Ref<SceneObject> Scene::Instantiate(const SceneObject& source, SceneObject* parent) {
+    return Place(CloneTree(source), parent, nullptr, nullptr);
+}
+
+Ref<SceneObject> Scene::Instantiate(const Template& source, SceneObject* parent) {
+    if (source.Roots().empty()) {
+        Log::Error("Instantiate: template '" + source.Path() + "' has no object");
+        return {};
+    }
+    return Place(CloneTree(*source.Roots().front()), parent, nullptr, nullptr);
+}
+
+Ref<SceneObject> Scene::Instantiate(const Template& source, Vec3 position, Quat rotation, SceneObject* parent) {
+    if (source.Roots().empty()) {
+        Log::Error("Instantiate: template '" + source.Path() + "' has no object");
+        return {};
+    }
+    return Place(CloneTree(*source.Roots().front()), parent, &position, &rotation);
+}
+
+std::vector<Ref<SceneObject>> Scene::AddTemplateRoots(const Template& source) {
+    // All roots are cloned together (references between them hold) and adopted before any
+    // created step runs, so the steps of the whole file run in execution order.
+    std::vector<const SceneObject*> sources;
+    for (auto& root : source.Roots()) sources.push_back(root.get());
+    std::vector<std::unique_ptr<SceneObject>> clones = CloneTrees(sources);
+    std::vector<Ref<SceneObject>> result;
+    std::vector<Component*> active;
+    for (auto& clone : clones) {
+        SceneObject& ref = *clone;
+        _roots.push_back(std::move(clone));
+        Adopt(ref, true, active);
+        result.emplace_back(ref);
+    }
+    CreateAndEnable(active);
+    return result;
+}
+
+SceneObject* Scene::FindRoot(std::string_view name) const {
+    for (auto& r : _roots)
+        if (r->Name() == name && !r->IsDestroyRequested()) return r.get();
+    return nullptr;
+}
+
+SceneObject* Scene::Find(std::string_view path) const {
+    size_t slash = path.find('/');
+    SceneObject* root = FindRoot(path.substr(0, slash));
+    if (!root || slash == std::string_view::npos) return root;
+    return root->Find(path.substr(slash + 1));
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void Scene::OnComponentAdded(Component& c) {
+    c._sequenceId = _nextSequence++;
+    c._sceneIndex = static_cast<int>(_components.size());
+    _components.push_back(&c);
+    if (c._object->ActiveInHierarchy()) {
+        std::vector<Component*> one{&c};
+        CreateAndEnable(one);
+    }
+}
+
+void Scene::CreateAndEnable(std::vector<Component*>& components) {
+    SortByExecutionOrder(components);
+    // A created step may deactivate or destroy later entries: each is checked just before.
+    for (size_t i = 0; i < components.size(); ++i) {
+        Component* c = components[i];
+        if (c->_destroyRequested || !c->_object->ActiveInHierarchy()) continue;
+        if (!c->_created) {
+            c->_created = true;
+            c->OnCreate();
+        }
+        if (c->_enabled && !c->_enableCalled && !c->_destroyRequested && c->_object->ActiveInHierarchy())
+            Enable(*c);
+    }
+}
+
+void Scene::Enable(Component& c) {
+    c._enableCalled = true;
+    c.OnEnable();
+    if (!c._started) QueueStart(c);
+}
+
+void Scene::Disable(Component& c) {
+    c._enableCalled = false;
+    c.OnDisable();
+    for (SceneModule* m : _modulesByOrder) m->OnComponentDisabled(c);
+}
+
+void Scene::QueueStart(Component& c) {
+    if (c._startQueued || c._started) return;
+    c._startQueued = true;
+    _pendingStart.emplace_back(c);
+}
+
+void Scene::ApplyActivation(std::vector<Component*>& activated, std::vector<Component*>& deactivated) {
+    for (Component* c : deactivated)
+        if (c->_enableCalled) Disable(*c);
+    if (!activated.empty()) CreateAndEnable(activated);
+}
+
+void Scene::RunPendingStarts() {
+    // OnStart may create components whose own OnStart then runs in this same phase.
+    while (!_pendingStart.empty()) {
+        std::vector<Ref<Component>> batch;
+        batch.swap(_pendingStart);
+        std::stable_sort(batch.begin(), batch.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
+            Component* x = a.Get();
+            Component* y = b.Get();
+            int ox = x ? x->ExecutionOrder() : 0;
+            int oy = y ? y->ExecutionOrder() : 0;
+            return ox < oy;
+        });
+        for (auto& ref : batch) {
+            Component* c = ref.Get();
+            if (!c) continue;
+            c->_startQueued = false;
+            // Inactive or disabled ones drop out; enabling queues them again.
+            if (c->_started || c->_destroyRequested || !c->_enableCalled) continue;
+            c->_started = true;
+            c->OnStart();
+        }
+    }
+}
+
+void Component::SetEnabled(bool enabled) {
+    if (_enabled == enabled) return;
+    _enabled = enabled;
+    if (!_object || !_object->GetScene() || !_created || _destroyRequested) return;
+    if (!_object->ActiveInHierarchy()) return;
+    if (enabled && !_enableCalled)
+        _object->GetScene()->Enable(*this);
+    else if (!enabled && _enableCalled)
+        _object->GetScene()->Disable(*this);
+}
+
+Scene& Component::GetScene() const { return *_object->GetScene(); }
+bool Component::HasScene() const { return _object && _object->GetScene(); }
+
+// ---------------------------------------------------------------- destruction
+
+namespace {
+void MarkDestroyRequested(SceneObject& o) {
+    struct Access : Object {
+        static void Mark(Object& x) { static_cast<Access&>(x)._destroyRequested = true; }
+    };
+    Access::Mark(o);
+    for (auto& c : o.Components()) Access::Mark(*c);
+    for (auto& child : o.Children()) MarkDestroyRequested(*child);
+}
+} // namespace
+
+void Scene::Destroy(SceneObject& object) {
+    if (object._destroyRequested) return;
+    MarkDestroyRequested(object);
+    _destroyObjects.emplace_back(object);
+}
+
+void Scene::Destroy(Component& component) {
+    if (component._destroyRequested) return;
+    component._destroyRequested = true;
+    _destroyComponents.emplace_back(component);
+}
+
+void Scene::DestroyTree(SceneObject& object, std::vector<Component*>& components) {
+    for (auto& c : object._components) components.push_back(c.get());
+    for (auto& child : object._children) DestroyTree(*child, components);
+}
+
+void Scene::Unregister(Component& c) {
+    if (c._sceneIndex >= 0 && c._sceneIndex < static_cast<int>(_components.size()) &&
+        _components[c._sceneIndex] == &c) {
+        _components[c._sceneIndex] = nullptr;
+        ++_freeComponentSlots;
+    }
+    c._sceneIndex = -1;
+}
+
+void Scene::DestroyImmediate(SceneObject& object) {
+    MarkDestroyRequested(object);
+    std::vector<Component*> components;
+    DestroyTree(object, components);
+    for (Component* c : components)
+        if (c->_enableCalled) Disable(*c);
+    for (Component* c : components)
+        if (c->_created) c->OnDestroy();
+    for (Component* c : components) Unregister(*c);
+    // Detach and free; the destructors clear every handle's token.
+    std::unique_ptr<SceneObject> owned;
+    auto& list = object.OwnerList();
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &object; });
+    if (it != list.end()) {
+        owned = std::move(*it);
+        list.erase(it);
+    }
+}
+
+void Scene::FlushDestroyed() {
+    // OnDestroy may request more destruction; loop until nothing is left.
+    while (!_destroyObjects.empty() || !_destroyComponents.empty()) {
+        std::vector<Ref<Component>> components;
+        components.swap(_destroyComponents);
+        for (auto& ref : components) {
+            Component* c = ref.Get();
+            if (!c) continue;
+            if (c->_enableCalled) Disable(*c);
+            if (c->_created) c->OnDestroy();
+            Unregister(*c);
+            auto& list = c->_object->_components;
+            auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
+            if (it != list.end()) {
+                std::unique_ptr<Component> owned = std::move(*it);
+                list.erase(it);
+            }
+        }
+        std::vector<Ref<SceneObject>> objects;
+        objects.swap(_destroyObjects);
+        for (auto& ref : objects)
+            if (SceneObject* o = ref.Get()) DestroyImmediate(*o);
+    }
+    if (_freeComponentSlots > 0) {
+        std::erase(_components, nullptr);
+        for (size_t i = 0; i < _components.size(); ++i) _components[i]->_sceneIndex = static_cast<int>(i);
+        _freeComponentSlots = 0;
+    }
+}
+
+// ---------------------------------------------------------------- frame
+
+void Scene::RunFrame(float realDelta) {
+    g_current = this;
+    if (realDelta < 0) realDelta = 0;
+    _time.unscaledDeltaTime = std::min(realDelta, _time.maximumDeltaTime);
+    _time.deltaTime = _time.unscaledDeltaTime * std::max(0.0f, _time.timeScale);
+    _time.time += _time.deltaTime;
+    _time.realtimeSinceStartup += _time.unscaledDeltaTime;
+    _time.frameCount += 1;
+
+    for (SceneModule* m : _modulesByOrder) m->OnInput();
+    RunPendingStarts();
+    for (SceneModule* m : _modulesByOrder) m->OnContacts();
+    for (size_t i = 0, n = _components.size(); i < n; ++i) {
+        Component* c = _components[i];
+        if (c && c->_started && c->_enableCalled && !c->_destroyRequested) c->OnUpdate();
+    }
+    for (SceneModule* m : _modulesByOrder) m->OnTimed();
+    for (size_t i = 0, n = _components.size(); i < n; ++i) {
+        Component* c = _components[i];
+        if (c && c->_started && c->_enableCalled && !c->_destroyRequested) c->OnLateUpdate();
+    }
+    for (SceneModule* m : _modulesByOrder) m->OnEndOfFrame();
+    FlushDestroyed();
+    for (SceneModule* m : _modulesByOrder) m->OnLayout();
+}
+
+} // namespace Engine
