@@ -1,0 +1,44 @@
+// Input: the touch reader. The game steers with one finger, so only the first finger is tracked.
+// Positions are screen pixels with the origin at the bottom-left, y up. Backends (desktop mouse,
+// web touch, headless touch script) report pointer state as events arrive; once per frame
+// BeginFrame() turns what arrived into this frame's phase, so a tap that went down and up between
+// two frames still reads as a Began frame followed by an Ended frame.
+#pragma once
+
+#include "platform/core/Math.h"
+
+namespace Engine {
+
+class Input {
+public:
+    enum class Phase { None, Began, Moved, Stationary, Ended, Canceled };
+
+    // 1 while a finger is down, and in the frame it lifts (phase Ended or Canceled); else 0.
+    static int TouchCount();
+    static Phase TouchPhase();
+    // Pixels.
+    static Vec2 TouchPosition();
+    // Pixels moved since the previous frame (zero in the Began frame).
+    static Vec2 TouchDeltaPosition();
+    // Dots per inch; backends give a fallback when the device reports none.
+    static float ScreenDpi();
+    // Pixels.
+    static Vec2 ScreenSize();
+
+    // --- backends
+    // Pointer state as events arrive (any number per frame).
+    static void FeedPointer(bool down, Vec2 pixelPosition);
+    // The system took the touch away (a call, a gesture); the next frame reads Canceled.
+    static void FeedCancel();
+    // A dpi of zero, negative or not finite is replaced by DefaultDpi.
+    static void SetScreen(Vec2 sizePixels, float dpi);
+    // Once per frame, before anything reads the touch.
+    static void BeginFrame();
+
+    // The dpi of a desktop screen when the device reports none.
+    static constexpr float DefaultDpi = 96.0f;
+    // Back to no touch and the default screen (tests; registered with the statics reset).
+    static void Reset();
+};
+
+} // namespace Engine
