@@ -172,9 +172,12 @@ void TypeInfo::ReadFields(void* object, const Json& json, LoadContext& ctx) cons
         LoadContext::Scope scope(ctx, it.key());
         f->read(object, it.value(), ctx);
     }
+    if (afterLoad) afterLoad(object);
 }
 
 Json TypeInfo::WriteFields(const void* object, const SaveContext& ctx) const {
+    // The hook only refreshes the stored form from the run-time form.
+    if (beforeSave) beforeSave(const_cast<void*>(object));
     Json out = Json::object();
     for (const auto& f : fields) out[f.name] = f.write(object, ctx);
     return out;

@@ -158,6 +158,9 @@ struct TypeInfo {
     std::vector<PropertyInfo> properties;
     // For components and data assets: make one, and turn a base pointer into the pointer the
     // field functions expect.
+    // Hooks of types whose run-time form differs from their stored form.
+    std::function<void(void* object)> afterLoad;
+    std::function<void(void* object)> beforeSave;
     std::function<std::unique_ptr<Component>()> createComponent;
     std::function<void*(Component*)> castComponent;
     std::function<std::shared_ptr<DataAsset>()> createAsset;
@@ -528,6 +531,17 @@ public:
     }
     TypeBuilder& Action(const char* name, std::function<void(T&)> fn) {
         _info.actions.push_back({name, [fn](void* o) { fn(*static_cast<T*>(o)); }});
+        return *this;
+    }
+
+    // Called after the fields were read from content (rebuild run-time state from stored lists).
+    TypeBuilder& AfterLoad(void (T::*method)()) {
+        _info.afterLoad = [method](void* o) { (static_cast<T*>(o)->*method)(); };
+        return *this;
+    }
+    // Called before the fields are written out (refresh stored lists from run-time state).
+    TypeBuilder& BeforeSave(void (T::*method)()) {
+        _info.beforeSave = [method](void* o) { (static_cast<T*>(o)->*method)(); };
         return *this;
     }
 
