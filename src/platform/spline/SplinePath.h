@@ -108,6 +108,8 @@ public:
 
 private:
     void EnsureBuilt() const;
+    // Fills the world-space cache; const because queries refresh it lazily.
+    void BuildCache() const;
     double ParameterAtPercent(double percent) const;
 
     // World-space cache, rebuilt when the transform version or the points change.
@@ -117,8 +119,10 @@ private:
     mutable std::vector<Vec3> _worldPoints;
     mutable Vec3 _builtUp{0.0f, 1.0f, 0.0f};
     mutable Vec3 _builtForward{0.0f, 0.0f, 1.0f};
+    mutable Vec3 _builtOrigin{0.0f};
     mutable uint64_t _builtTransformVersion = 0;
     mutable int _builtSamples = 0;
+    mutable int _reportedSamples = 32; // last bad samplesPerSegment reported, so it is logged once
     mutable bool _built = false;
 };
 
