@@ -2,7 +2,10 @@
 // Positions are screen pixels with the origin at the bottom-left, y up. Backends (desktop mouse,
 // web touch, headless touch script) report pointer state as events arrive; once per frame
 // BeginFrame() turns what arrived into this frame's phase, so a tap that went down and up between
-// two frames still reads as a Began frame followed by an Ended frame.
+// two frames still reads as a Began frame followed by an Ended frame. A frame moves the touch
+// through at most one phase change; edges that arrive faster wait for the following frames.
+//
+// Frame order of a backend: pump events (FeedPointer...), then BeginFrame(), then Scene::RunFrame.
 #pragma once
 
 #include "platform/core/Math.h"
@@ -37,7 +40,10 @@ public:
 
     // The dpi of a desktop screen when the device reports none.
     static constexpr float DefaultDpi = 96.0f;
-    // Back to no touch and the default screen (tests; registered with the statics reset).
+    // The fixed screen of headless runs (a tall phone), also the screen after Reset().
+    static constexpr Vec2 HeadlessScreenSize{1080.0f, 1920.0f};
+    static constexpr float HeadlessDpi = 326.0f;
+    // Back to no touch and the headless screen (registered with the statics reset).
     static void Reset();
 };
 
