@@ -1,0 +1,45 @@
+#include "platform/services/Haptics.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Statics.h"
+
+#include <string>
+
+namespace Engine {
+
+namespace {
+std::shared_ptr<Haptics>& Installed() {
+    static std::shared_ptr<Haptics> service;
+    return service;
+}
+} // namespace
+
+TR_STATIC_RESET([] { Installed().reset(); })
+
+Haptics& Haptics::Current() {
+    auto& service = Installed();
+    if (!service) service = std::make_shared<LoggingHaptics>();
+    return *service;
+}
+
+void Haptics::Install(std::shared_ptr<Haptics> service) {
+    Installed() = std::move(service);
+}
+
+const char* Haptics::FeedbackName(Feedback feedback) {
+    switch (feedback) {
+    case Feedback::Success:
+        return "Success";
+    case Feedback::Failure:
+        return "Failure";
+    case Feedback::LightImpact:
+        return "LightImpact";
+    }
+    return "Unknown";
+}
+
+void LoggingHaptics::Play(Feedback feedback) {
+    Log::Debug(std::string("Haptics: ") + FeedbackName(feedback));
+}
+
+} // namespace Engine
