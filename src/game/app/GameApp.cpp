@@ -1,0 +1,140 @@
+#include "game/app/GameApp.h"
+
+#include "game/flow/DebugOptions.h"
+#include "game/flow/GameManager.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/Resources.h"
+#include "platform/core/Template.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/AppInfo.h"
+#include "platform/services/DataDirectory.h"
+#include "platform/services/FilePreferenceStore.h"
+#include "platform/services/FileSaveFileStore.h"
+#include "platform/services/Haptics.h"
+#include "platform/services/PreferenceStore.h"
+#include "platform/services/SaveFileStore.h"
+
+#include <cstdio>
+#include <iostream>
+
+namespace Game {
+
+namespace {
+std::string& DefaultContentDir() {
+    static std::string dir = "content";
+    return dir;
+}
+} // namespace
+
+void SetDefaultContentDir(std::string dir) { DefaultContentDir() = std::move(dir); }
+
+void InstallDesktopServices(const Engine::AppOptions& options) {
+    if (!options.dataDir.empty()) Engine::DataDirectory::SetOverride(options.dataDir);
+    Engine::PreferenceStore::Install(Engine::FilePreferenceStore::OpenInDataDirectory());
+    Engine::SaveFileStore::Install(Engine::FileSaveFileStore::OpenInDataDirectory());
+    Engine::AnalyticsClient::Install(Engine::JsonLinesAnalyticsClient::OpenInDataDirectory());
+    if (options.offline) Engine::AppInfo::ForceOffline(true);
+}
+
+void LoadContentSettings(const Engine::AppOptions& options) {
+    Engine::Resources::SetContentRoot(options.contentDir.empty() ? DefaultContentDir() : options.contentDir);
+    Engine::Layers::Load();
+}
+
+std::unique_ptr<Engine::Scene> CreateGameScene() {
+    auto scene = std::make_unique<Engine::Scene>();
+    if (auto main = Engine::Resources::LoadTemplate("Scenes/Main"))
+        scene->AddTemplateRoots(*main);
+    else
+        Engine::Log::Error("The game scene \"Scenes/Main\" could not be loaded; running an empty scene");
+    return scene;
+}
+
+void DriveLaunchWithoutPanels(Engine::Scene& scene) {
+    GameManager* manager = GameManager::Instance();
+    if (!manager) return;
+    // The launch panels move the game on themselves when the scene has them.
+    const Engine::TypeInfo* intro = Engine::TypeRegistry::Find("IntroPanel");
+    if (intro) {
+        for (auto& root : scene.Roots()) {
+            std::vector<Engine::Component*> all;
+            root->GetComponentsInChildren(all, true);
+            for (auto* c : all)
+                if (c->GetTypeInfo() == intro) return;
+        }
+    }
+    if (manager->CurrentGameState() == GameState::Intro)
+        manager->ShowLoading();
+    else if (manager->CurrentGameState() == GameState::Loading)
+        manager->OpenMenu();
+}
+
+void RunDebugActions(const Engine::AppOptions& options, int64_t frame) {
+    DebugOptions* debug = DebugOptions::Current();
+    if (!debug) return;
+    const Engine::TypeInfo& info = Engine::TypeOf<DebugOptions>();
+    for (const auto& action : options.debugActions) {
+        int64_t due = action.frame == 0 ? 1 : action.frame;
+        if (due != frame) continue;
+        bool found = false;
+        if (action.value) {
+            for (const auto& p : info.properties)
+                if (p.name == action.name) {
+                    p.set(debug, *action.value);
+                    found = true;
+                }
+        } else {
+            for (const auto& a : info.actions)
+                if (a.name == action.name) {
+                    a.invoke(debug);
+                    found = true;
+                }
+        }
+        if (!found) Engine::Log::Error("Unknown debug option \"" + action.name + "\"");
+    }
+}
+
+int ValidateContent() {
+    Engine::LogCapture capture(/*silence*/ false);
+    int files = 0;
+    for (const std::string& path : Engine::Resources::List()) {
+        ++files;
+        auto text = Engine::Resources::ReadText(path);
+        if (!text) continue;
+        auto json = Engine::Resources::ParseJson(*text, "content/" + path);
+        if (!json) continue;
+        if (json->is_object() && json->contains("objects"))
+            Engine::Resources::LoadTemplate(path);
+        else if (json->is_object() && json->contains("type") && json->contains("fields"))
+            Engine::Resources::LoadDataAsset(path);
+    }
+    int errors = capture.Count(Engine::Log::Level::Error);
+    std::printf("content: %d files checked, %d problem%s\n", files, errors, errors == 1 ? "" : "s");
+    return errors == 0 ? 0 : 1;
+}
+
+int RunGame(const Engine::AppOptions& options) {
+    InstallDesktopServices(options);
+    LoadContentSettings(options);
+    Engine::Random::Seed(options.seed);
+    if (options.validateContent) return ValidateContent();
+
+    auto scene = CreateGameScene();
+    DebugOptions::Create();
+    Engine::GameLoop loop(*scene);
+    loop.beforeFrame = [&](int64_t frame) { RunDebugActions(options, frame); };
+    loop.afterFrame = [&](int64_t) { DriveLaunchWithoutPanels(*scene); };
+
+    int frames = options.frames >= 0 ? options.frames : 600;
+    Engine::RunHeadless(loop, frames);
+    if (GameManager* manager = GameManager::Instance())
+        Engine::Log::Info("Stopped after " + std::to_string(scene->FrameCount()) + " frames in state " +
+                          Engine::EnumToString(manager->CurrentGameState()));
+    scene.reset();
+    Engine::PreferenceStore::Current().Flush();
+    Engine::SaveFileStore::Current().Flush();
+    return 0;
+}
+
+} // namespace Game

@@ -1,0 +1,39 @@
+// GameApp: starts the game for a set of command-line options: installs the device services,
+// loads the content and the game scene, and runs it headless, in a window or in the browser.
+#pragma once
+
+#include "platform/app/CommandLine.h"
+#include "platform/app/GameLoop.h"
+#include "platform/core/Scene.h"
+
+#include <memory>
+
+namespace Game {
+
+// Where the content lives when --content is not given.
+void SetDefaultContentDir(std::string dir);
+
+// Installs the desktop backends of the services (stores in the data directory, analytics log,
+// reachability, haptics...). Tests install their own fakes instead.
+void InstallDesktopServices(const Engine::AppOptions& options);
+
+// Points the resource loader at the content folder and loads the layer table.
+void LoadContentSettings(const Engine::AppOptions& options);
+
+// A scene with the game loaded ("Scenes/Main").
+std::unique_ptr<Engine::Scene> CreateGameScene();
+
+// Moves the game from the intro through loading to the menu while the scene has no launch
+// panels to do it (headless runs before the UI exists, tools).
+void DriveLaunchWithoutPanels(Engine::Scene& scene);
+
+// Runs the debug actions of the command line that are due at `frame`.
+void RunDebugActions(const Engine::AppOptions& options, int64_t frame);
+
+// Loads every content file and assembles every level; prints every problem; 0 when clean.
+int ValidateContent();
+
+// The whole program for parsed options; returns the process exit code.
+int RunGame(const Engine::AppOptions& options);
+
+} // namespace Game

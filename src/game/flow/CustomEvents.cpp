@@ -1,0 +1,22 @@
+#include "game/flow/CustomEvent.h"
+
+#include "platform/core/Statics.h"
+
+namespace Game {
+
+CustomEvent<IStackable*>& CustomEvents::OnObstacleCollision() {
+    static CustomEvent<IStackable*> channel;
+    return channel;
+}
+
+CustomEvent<IStackable*>& CustomEvents::OnGravityObstacleCollision() {
+    static CustomEvent<IStackable*> channel;
+    return channel;
+}
+
+TR_STATIC_RESET([] {
+    CustomEvents::OnObstacleCollision().Reset();
+    CustomEvents::OnGravityObstacleCollision().Reset();
+})
+
+} // namespace Game

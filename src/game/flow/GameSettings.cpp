@@ -1,0 +1,3 @@
+#include "game/flow/GameSettings.h"
+
+TR_DATA_ASSET(Game::GameSettings, "GameSettings")

@@ -1,0 +1,73 @@
+#include "game/flow/GameplayController.h"
+
+#include "game/flow/EventManager.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/HapticManager.h"
+#include "game/levels/LevelController.h"
+#include "game/persistence/PlayerPrefKeys.h"
+#include "platform/services/Analytics.h"
+#include "platform/tween/Tween.h"
+
+#include <string>
+
+namespace Game {
+
+void GameplayController::Reflect(Engine::TypeBuilder<GameplayController>& t) {
+    t.Field("levelController", &GameplayController::levelController);
+}
+
+void GameplayController::SendProgression(int status) const {
+    Engine::AnalyticsClient::Current().ProgressionEvent(static_cast<Engine::AnalyticsClient::ProgressionStatus>(status),
+                                                  std::to_string(LevelSaveData::GetLevel()));
+}
+
+void GameplayController::StartGameplay() {
+    _isActive = true;
+    EventManager::OnGameplayStarted();
+    SendProgression(static_cast<int>(Engine::AnalyticsClient::ProgressionStatus::Start));
+}
+
+void GameplayController::FinishGameplay(bool success, float delay, std::function<void()> onFinished) {
+    if (!_isActive) return;
+    _isActive = false;
+    SendProgression(static_cast<int>(success ? Engine::AnalyticsClient::ProgressionStatus::Complete
+                                             : Engine::AnalyticsClient::ProgressionStatus::Fail));
+    if (success && levelController) levelController->IncreaseLevel(false);
+    Engine::Tween::DelayedCall(delay, [success, onFinished] {
+        if (onFinished) onFinished();
+        EventManager::OnGameplayFinished(success);
+        HapticManager::Haptic(success ? Engine::Haptics::Feedback::Success : Engine::Haptics::Feedback::Failure);
+    });
+}
+
+void GameplayController::NextLevel() {
+    // The start camera, the in-level counter: wired here when those components exist in the scene.
+    if (levelController) levelController->PrepareNewLevel();
+}
+
+void GameplayController::RetryGameplay() {
+    _isActive = true;
+    NextLevel();
+}
+
+void GameplayController::SkipLevel() {
+    if (levelController) levelController->IncreaseLevel(false);
+    if (OnLevelSkipped) OnLevelSkipped();
+}
+
+void GameplayController::PrevLevel() {
+    if (levelController) levelController->DecreaseLevel();
+    EventManager::OnGameplayFinished(true);
+    HapticManager::Haptic(Engine::Haptics::Feedback::Success);
+}
+
+void GameplayController::GotoLevel(int32_t value) {
+    LevelSaveData::SetLevel(value);
+    if (levelController) levelController->CalculateCurrentLevelIndex();
+    if (GameManager* manager = GameManager::Instance(); manager && manager->gameplayController)
+        manager->gameplayController->FinishGameplay(true, 0);
+}
+
+} // namespace Game
+
+TR_COMPONENT(Game::GameplayController, "GameplayController")

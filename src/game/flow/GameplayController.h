@@ -1,0 +1,43 @@
+// GameplayController: runs one level from start to finish. It marks the level as being played,
+// tells the other subsystems that play started or ended, reports the level's progression to the
+// analytics client, advances the saved level on success and rebuilds the level for the next
+// attempt. Runner components find each other through it
+// (GameManager::Instance()->gameplayController).
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/Reflection.h"
+
+#include <functional>
+
+namespace Game {
+
+class LevelController;
+
+class GameplayController : public Engine::Component {
+public:
+    // Called after a level is skipped when set; nothing in the game sets it.
+    std::function<void()> OnLevelSkipped;
+
+    Engine::Ref<LevelController> levelController;
+
+    bool IsActive() const { return _isActive; }
+
+    void StartGameplay();
+    // `delay` in seconds of game time; the finish callbacks always run in a later frame.
+    void FinishGameplay(bool success, float delay, std::function<void()> onFinished = nullptr);
+    void NextLevel();
+    void RetryGameplay();
+    void SkipLevel();
+    void PrevLevel();
+    void GotoLevel(int32_t value);
+
+    static void Reflect(Engine::TypeBuilder<GameplayController>& t);
+
+private:
+    void SendProgression(int status) const;
+
+    bool _isActive = false;
+};
+
+} // namespace Game

@@ -1,0 +1,107 @@
+#include "game/flow/CustomEvent.h"
+#include "game/flow/EventManager.h"
+#include "game/flow/SerializedDictionary.h"
+#include "support/GameTest.h"
+
+#include <string>
+#include <vector>
+
+using namespace Game;
+
+namespace {
+
+class EventHubTest : public Testing::GameTest {};
+
+TEST_F(EventHubTest, ListenersRunInOrderTwiceWhenAddedTwiceAndRemovalTakesTheMostRecent) {
+    std::vector<std::string> calls;
+    int a = 0, b = 0;
+    auto& e = EventManager::UpdateGoldCount();
+    e.Add(&a, [&](int v) { calls.push_back("a" + std::to_string(v)); });
+    e.Add(&b, [&](int v) { calls.push_back("b" + std::to_string(v)); });
+    e.Add(&a, [&](int v) { calls.push_back("a2-" + std::to_string(v)); });
+    EventManager::OnUpdateGoldCount(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a1", "b1", "a2-1"}));
+    calls.clear();
+    e.Remove(&a);
+    EventManager::OnUpdateGoldCount(2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a2", "b2"}));
+}
+
+TEST_F(EventHubTest, ChangesMadeWhileRaisingTakeEffectFromTheNextRaise) {
+    int first = 0, second = 0, added = 0;
+    auto& e = EventManager::GameplayStarted();
+    e.Add(&first, [&] {
+        ++first;
+        e.Remove(&second);
+        e.Add(&added, [&] { ++added; });
+    });
+    e.Add(&second, [&] { ++second; });
+    EventManager::OnGameplayStarted();
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1); // removed during the raise, still called this time
+    EXPECT_EQ(added, 0);
+    EventManager::OnGameplayStarted();
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(added, 1);
+}
+
+TEST_F(EventHubTest, RaisingWithoutListenersDoesNothing) {
+    EventManager::OnGameplayFinished(true);
+    EventManager::OnLoginRewardWhen(24, 0, 0);
+    SUCCEED();
+}
+
+TEST_F(EventHubTest, CustomEventKeepsItsDoNothingListener) {
+    CustomEvent<int> channel;
+    channel.Invoke(3); // a new channel can be invoked
+    int key = 0, got = 0;
+    channel.AddListener(&key, [&](int v) { got = v; });
+    channel.Invoke(7);
+    EXPECT_EQ(got, 7);
+    channel.RemoveListener(&key);
+    channel.RemoveListener(&key); // not subscribed any more: nothing
+    EXPECT_EQ(channel.ListenerCount(), 1);
+    channel.Invoke(9);
+    EXPECT_EQ(got, 7);
+}
+
+struct DictCase {
+    const char* name;
+    std::vector<std::string> keys;
+    std::vector<int> values;
+    std::unordered_map<std::string, int> expected;
+};
+
+class DictionaryLoadTest : public ::testing::TestWithParam<DictCase> {};
+
+TEST_P(DictionaryLoadTest, RebuildsTheMapFromTheParallelLists) {
+    const DictCase& c = GetParam();
+    SerializedDictionary<std::string, int> d;
+    Engine::Json stored{{"keyData", c.keys}, {"valueData", c.values}};
+    Engine::LoadContext ctx("test");
+    Engine::TypeOf<SerializedDictionary<std::string, int>>().ReadFields(&d, stored, ctx);
+    EXPECT_EQ(std::unordered_map<std::string, int>(d.begin(), d.end()), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DictionaryLoadTest,
+    ::testing::Values(DictCase{"RepeatedKeyKeepsLaterValue", {"a", "b", "a"}, {1, 2, 3}, {{"a", 3}, {"b", 2}}},
+                      DictCase{"ExtraKeysIgnored", {"a", "b", "c"}, {1, 2}, {{"a", 1}, {"b", 2}}},
+                      DictCase{"ExtraValuesIgnored", {"a"}, {1, 2, 3}, {{"a", 1}}},
+                      DictCase{"Empty", {}, {}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SerializedDictionaryTest, StoreThenLoadGivesTheSameMap) {
+    SerializedDictionary<std::string, int> d;
+    d["x"] = 1;
+    d["y"] = 2;
+    const auto& info = Engine::TypeOf<SerializedDictionary<std::string, int>>();
+    Engine::Json stored = info.WriteFields(&d);
+    SerializedDictionary<std::string, int> back;
+    Engine::LoadContext ctx("test");
+    info.ReadFields(&back, stored, ctx);
+    EXPECT_EQ(std::unordered_map<std::string, int>(back.begin(), back.end()),
+              (std::unordered_map<std::string, int>{{"x", 1}, {"y", 2}}));
+}
+
+} // namespace
