@@ -9,6 +9,7 @@
 #include "platform/services/Analytics.h"
 #include "platform/services/AppInfo.h"
 #include "platform/services/DataDirectory.h"
+#include "platform/services/DebugConsole.h"
 #include "platform/services/FilePreferenceStore.h"
 #include "platform/services/FileSaveFileStore.h"
 #include "platform/services/Haptics.h"
@@ -71,27 +72,13 @@ void DriveLaunchWithoutPanels(Engine::Scene& scene) {
 }
 
 void RunDebugActions(const Engine::AppOptions& options, int64_t frame) {
-    DebugOptions* debug = DebugOptions::Current();
-    if (!debug) return;
-    const Engine::TypeInfo& info = Engine::TypeOf<DebugOptions>();
+    Engine::DebugOptionSet* set = Engine::DebugConsole::Find(DebugOptions::ConsoleTitle);
+    if (!set) return;
     for (const auto& action : options.debugActions) {
         int64_t due = action.frame == 0 ? 1 : action.frame;
         if (due != frame) continue;
-        bool found = false;
-        if (action.value) {
-            for (const auto& p : info.properties)
-                if (p.name == action.name) {
-                    p.set(debug, *action.value);
-                    found = true;
-                }
-        } else {
-            for (const auto& a : info.actions)
-                if (a.name == action.name) {
-                    a.invoke(debug);
-                    found = true;
-                }
-        }
-        if (!found) Engine::Log::Error("Unknown debug option \"" + action.name + "\"");
+        auto result = action.value ? set->Set(action.name, *action.value) : set->Run(action.name);
+        if (!result) Engine::Log::Error("Debug option \"" + action.name + "\": " + result.error);
     }
 }
 

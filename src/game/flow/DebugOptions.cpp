@@ -4,11 +4,12 @@
 #include "game/flow/GameplayController.h"
 #include "game/persistence/PlayerPrefKeys.h"
 #include "platform/core/Statics.h"
+#include "platform/services/DebugConsole.h"
 
 namespace Game {
 
 namespace {
-std::unique_ptr<DebugOptions> g_current;
+std::shared_ptr<DebugOptions> g_current;
 
 GameplayController* Controller() {
     GameManager* manager = GameManager::Instance();
@@ -16,12 +17,16 @@ GameplayController* Controller() {
 }
 } // namespace
 
-TR_STATIC_RESET([] { g_current.reset(); })
+TR_STATIC_RESET([] {
+    Engine::DebugConsole::Unregister(DebugOptions::ConsoleTitle);
+    g_current.reset();
+})
 
 DebugOptions* DebugOptions::Current() { return g_current.get(); }
 
 DebugOptions& DebugOptions::Create() {
-    g_current = std::make_unique<DebugOptions>();
+    g_current = std::make_shared<DebugOptions>();
+    Engine::DebugConsole::Register(ConsoleTitle, Engine::DebugOptionSet::Of(g_current));
     return *g_current;
 }
 

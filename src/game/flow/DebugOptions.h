@@ -13,7 +13,9 @@ class DebugOptions {
 public:
     // The registered options object (created once after the first scene loaded).
     static DebugOptions* Current();
+    // Creates the options, stores them in Current() and registers them with the debug console.
     static DebugOptions& Create();
+    static constexpr const char* ConsoleTitle = "Levels";
 
     Engine::Event<const std::string&> PropertyChanged;
     void OnPropertyChanged(const std::string& name) { PropertyChanged.Invoke(name); }
