@@ -4,6 +4,7 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/HapticManager.h"
 #include "game/levels/LevelController.h"
+#include "game/runner/CameraController.h"
 #include "game/persistence/PlayerPrefKeys.h"
 #include "platform/services/Analytics.h"
 #include "platform/tween/Tween.h"
@@ -13,7 +14,8 @@
 namespace Game {
 
 void GameplayController::Reflect(Engine::TypeBuilder<GameplayController>& t) {
-    t.Field("levelController", &GameplayController::levelController);
+    t.Field("cameraController", &GameplayController::cameraController)
+        .Field("levelController", &GameplayController::levelController);
 }
 
 void GameplayController::SendProgression(int status) const {
@@ -41,7 +43,8 @@ void GameplayController::FinishGameplay(bool success, float delay, std::function
 }
 
 void GameplayController::NextLevel() {
-    // The start camera, the in-level counter: wired here when those components exist in the scene.
+    // The in-level counter: wired here when that component exists in the scene.
+    if (cameraController) cameraController->ActivateStartCamera();
     if (levelController) levelController->PrepareNewLevel();
 }
 

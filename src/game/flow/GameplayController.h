@@ -12,14 +12,19 @@
 
 namespace Game {
 
+class CameraController;
 class LevelController;
+class Stacker;
 
 class GameplayController : public Engine::Component {
 public:
     // Called after a level is skipped when set; nothing in the game sets it.
     std::function<void()> OnLevelSkipped;
 
+    Engine::Ref<CameraController> cameraController;
     Engine::Ref<LevelController> levelController;
+    // The live cup stack; it registers itself here when it is created.
+    Engine::Ref<Stacker> stacker;
 
     bool IsActive() const { return _isActive; }
 
