@@ -1,0 +1,3 @@
+#include "game/runner/Glass.h"
+
+TR_COMPONENT(Game::Glass, "Glass")

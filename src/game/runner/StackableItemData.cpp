@@ -1,0 +1,3 @@
+#include "game/runner/StackableItemData.h"
+
+TR_DATA_ASSET(Game::StackableItemData, "StackableItemData")
