@@ -1,5 +1,6 @@
 #include "game/flow/GameplayController.h"
 
+#include "game/economy/CurrencyController.h"
 #include "game/flow/EventManager.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/HapticManager.h"
@@ -15,7 +16,8 @@ namespace Game {
 
 void GameplayController::Reflect(Engine::TypeBuilder<GameplayController>& t) {
     t.Field("cameraController", &GameplayController::cameraController)
-        .Field("levelController", &GameplayController::levelController);
+        .Field("levelController", &GameplayController::levelController)
+        .Field("mainCurrency", &GameplayController::mainCurrency);
 }
 
 void GameplayController::SendProgression(int status) const {
@@ -43,9 +45,11 @@ void GameplayController::FinishGameplay(bool success, float delay, std::function
 }
 
 void GameplayController::NextLevel() {
-    // The in-level counter: wired here when that component exists in the scene.
     if (cameraController) cameraController->ActivateStartCamera();
     if (levelController) levelController->PrepareNewLevel();
+    GameManager* manager = GameManager::Instance();
+    GameplayController* current = manager && manager->gameplayController ? manager->gameplayController.Get() : this;
+    if (current->mainCurrency) current->mainCurrency->SetCurrentAmount(0);
 }
 
 void GameplayController::RetryGameplay() {

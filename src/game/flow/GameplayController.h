@@ -13,6 +13,7 @@
 namespace Game {
 
 class CameraController;
+class CurrencyController;
 class LevelController;
 class Stacker;
 
@@ -25,6 +26,8 @@ public:
     Engine::Ref<LevelController> levelController;
     // The live cup stack; it registers itself here when it is created.
     Engine::Ref<Stacker> stacker;
+    // The in-level money counter (a counter of InGameCurrency); set back to 0 for every level.
+    Engine::Ref<CurrencyController> mainCurrency;
 
     bool IsActive() const { return _isActive; }
 
