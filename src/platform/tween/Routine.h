@@ -17,7 +17,8 @@
 //   by (frames are whole) counts towards the next wait on the same clock, so a one-second tick
 //   does not drift.
 // - Wait::EndOfFrame() resumes after the late updates of the frame it was asked in.
-// - A routine ends when it returns Wait::Done(), when it is stopped through its handle, and when
+// - A routine ends when it returns Wait::Done() or Wait::Exit(), when it is stopped through its handle, and
+// when
 //   its component is disabled or destroyed or its object is deactivated.
 // - A component can run several routines at once; each Start returns a handle of its own.
 #pragma once
@@ -37,7 +38,7 @@ struct RoutineState;
 // What a routine step waits for before the next one.
 class Wait {
 public:
-    enum class Kind { None, NextFrame, EndOfFrame, Seconds, RealSeconds, Until, Done };
+    enum class Kind { None, NextFrame, EndOfFrame, Seconds, RealSeconds, Until, Done, Exit };
 
     // Go on at once, in the same frame.
     static Wait None() { return Wait(Kind::None); }
@@ -57,8 +58,11 @@ public:
         if (!condition) return Until({});
         return Until([c = std::move(condition)] { return !c(); });
     }
-    // Ends the routine.
+    // This step function is finished: a plain routine ends; in Routine::Steps the next step runs
+    // at once; in Routine::Repeat the repeat ends early (like a break).
     static Wait Done() { return Wait(Kind::Done); }
+    // Ends the whole routine, also from inside Routine::Steps or Routine::Repeat.
+    static Wait Exit() { return Wait(Kind::Exit); }
 
     // In Routine::Steps: run the same step again after this wait instead of moving on.
     Wait Again() const {
@@ -104,11 +108,11 @@ public:
     // Stops every routine of `owner`.
     static void StopAll(Component& owner);
 
-    // Steps run in order; each returns the wait before the next (Wait::Done() ends the routine
-    // early, a wait marked Again() runs the same step once more after it).
+    // Steps run in order; each returns the wait before the next. A wait marked Again() runs the
+    // same step once more after it; Wait::Done() moves on at once; Wait::Exit() ends everything.
     static RoutineStep Steps(std::vector<RoutineStep> steps);
-    // A step for Steps that runs `body(i)` for i = 0 .. count-1, waiting what the body returns
-    // after each pass (a Done() from the body ends the whole routine).
+    // Runs `body(i)` for i = 0 .. count-1, waiting what the body returns after each pass, then
+    // is done. A Done() from the body ends the repeat early. Works alone or inside Steps.
     static RoutineStep Repeat(int count, std::function<Wait(int index)> body);
 };
 

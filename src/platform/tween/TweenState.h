@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -73,16 +74,24 @@ struct TweenState {
     bool finished = false;
     bool nested = false; // owned by a sequence, driven by it
     bool locked = false; // a sequence that has begun playing takes no more entries
+    bool busy = false;   // inside its own update: a Complete() asked now runs right after
+    bool pendingComplete = false;
 
     bool TargetGone() const { return hasTarget && (!target || !target->object); }
     bool Done() const { return killed || finished; }
     // Delay plus every loop; infinity for endless loops.
     double TotalDuration() const {
-        if (loops < 0 && duration > 0) return INFINITY;
+        if (loops < 0 && duration > 0) return std::numeric_limits<double>::infinity();
         return delay + duration * (loops < 1 ? 1 : loops);
     }
     float EaseValue(float t) const;
 };
+
+// Advances a top-level tween by dt seconds; runs its completion when it reaches the end.
+// False when it was dropped (its target is gone).
+bool Advance(TweenState& s, double dt);
+// Jumps to the end and completes (endless loops: the end of the current pass).
+void CompleteTween(TweenState& s);
 
 // ---------------------------------------------------------------- value arithmetic
 
