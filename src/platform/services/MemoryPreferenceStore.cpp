@@ -101,7 +101,8 @@ MemoryPreferenceStore::Map MemoryPreferenceStore::FromJson(const Json& values, s
             bad();
             continue;
         }
-        const auto& [type, v] = *entry.items().begin();
+        const std::string& type = entry.begin().key();
+        const Json& v = entry.begin().value();
         if (type == "int" && v.is_number_integer() &&
             v.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
             v.get<int64_t>() <= std::numeric_limits<int32_t>::max()) {
