@@ -36,7 +36,20 @@ public:
     // Width over height, from Input::ScreenSize() (1 when the screen has no size yet).
     float Aspect() const;
 
+    // Lens values as used: a bad field (near plane not above 0, far not beyond near, a field of
+    // view outside 1..179) is reported once and replaced by a sound value.
+    float UsedFieldOfView() const;
+    float UsedNearClipPlane() const;
+    float UsedFarClipPlane() const;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
     static void Reflect(TypeBuilder<Camera>& t);
+
+private:
+    void ReportBadLens() const;
+    mutable bool _reportedBadLens = false;
 };
 
 } // namespace Engine
