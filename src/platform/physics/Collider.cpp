@@ -1,0 +1,183 @@
+// Colliders: world shapes from fields and pose, and the body each collider belongs to.
+#include "platform/physics/Collider.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneObject.h"
+#include "platform/physics/Physics.h"
+
+#include <cmath>
+
+namespace Engine {
+
+TR_COMPONENT(BoxCollider, "BoxCollider")
+TR_COMPONENT(SphereCollider, "SphereCollider")
+TR_COMPONENT(CapsuleCollider, "CapsuleCollider")
+TR_COMPONENT(PhysicsBody, "PhysicsBody")
+
+// ---------------------------------------------------------------- Collider
+
+void Collider::Reflect(TypeBuilder<Collider>& t) {
+    t.Field("center", &Collider::center);
+}
+
+int Collider::Layer() const {
+    return GetObject().Layer();
+}
+
+void Collider::OnEnable() {
+    ++_enableEpoch;
+    GetScene().GetModule<PhysicsWorld>().Register(*this);
+}
+
+void Collider::OnDisable() {
+    if (auto* world = GetScene().FindModule<PhysicsWorld>()) world->Unregister(*this);
+}
+
+void Collider::ReportBadField(int index, float value) {
+    if (_reportedBadField) return;
+    _reportedBadField = true;
+    const TypeInfo* type = GetTypeInfo();
+    Log::Error(std::string(type ? type->name : "Collider") + " on " + GetObject().Path() + ": field " +
+               FieldName(index) + ", value " + std::to_string(value) + " is not a size; using " +
+               std::to_string(std::isfinite(value) ? std::fabs(value) : 0.0f));
+}
+
+void Collider::Refresh() {
+    SceneObject& o = GetObject();
+    uint64_t version = o.TransformVersion();
+    ShapeFields fields = Fields();
+    Vec3 c = center;
+    if (_hasShape && version == _shapeVersion && fields == _shapeFields && c == _shapeCenter) return;
+    _hasShape = true;
+    _shapeVersion = version;
+    _shapeFields = fields;
+    _shapeCenter = c;
+
+    for (int i = 0; i < static_cast<int>(fields.size()); ++i) {
+        const char* name = FieldName(i);
+        if (!name || !*name) continue;
+        if (!std::isfinite(fields[i]) || fields[i] < 0) {
+            ReportBadField(i, fields[i]);
+            fields[i] = std::isfinite(fields[i]) ? std::fabs(fields[i]) : 0.0f;
+        }
+    }
+    if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z)) c = Vec3(0.0f);
+    Vec3 worldCenter = Vec3(o.LocalToWorld() * Vec4(c, 1.0f));
+    Build(fields, worldCenter, o.Rotation(), glm::abs(o.LossyScale()), _shape);
+    _shape.UpdateBounds();
+}
+
+const WorldShape& Collider::GetWorldShape() {
+    Refresh();
+    return _shape;
+}
+
+PhysicsBody* Collider::AttachedBody() {
+    if (_hasBody && _bodyEpoch == PhysicsBody::Epoch()) {
+        // Still the same chain of objects up to the body (or the root)? Walking up is cheap and
+        // catches every re-parenting without a hierarchy notice.
+        const SceneObject* o = &GetObject();
+        bool valid = true;
+        for (size_t i = 0; i < _bodyChain.size(); ++i) {
+            if (!o || _bodyChain[i].Get() != o) {
+                valid = false;
+                break;
+            }
+            if (i + 1 < _bodyChain.size()) o = o->Parent();
+        }
+        if (valid && (_body ? true : o && o->Parent() == nullptr)) return _body.Get();
+    }
+    _hasBody = true;
+    _bodyEpoch = PhysicsBody::Epoch();
+    _bodyChain.clear();
+    _body.Reset();
+    for (SceneObject* o = &GetObject(); o; o = o->Parent()) {
+        _bodyChain.emplace_back(o);
+        if (PhysicsBody* body = o->GetComponent<PhysicsBody>()) {
+            _body = body;
+            break;
+        }
+    }
+    return _body.Get();
+}
+
+// ---------------------------------------------------------------- shapes
+
+void BoxCollider::Reflect(TypeBuilder<BoxCollider>& t) {
+    t.Base<Collider>().Field("size", &BoxCollider::size);
+}
+
+Collider::ShapeFields BoxCollider::Fields() const {
+    return {size.x, size.y, size.z, 0, 0, 0, 0, 0};
+}
+
+const char* BoxCollider::FieldName(int index) const {
+    static const char* names[] = {"size.x", "size.y", "size.z"};
+    return index < 3 ? names[index] : nullptr;
+}
+
+void BoxCollider::Build(const ShapeFields& f, Vec3 worldCenter, Quat rotation, Vec3 scale,
+                        WorldShape& out) const {
+    out = WorldShape::Box(worldCenter, Vec3(f[0], f[1], f[2]) * 0.5f * scale, rotation);
+}
+
+void SphereCollider::Reflect(TypeBuilder<SphereCollider>& t) {
+    t.Base<Collider>().Field("radius", &SphereCollider::radius);
+}
+
+Collider::ShapeFields SphereCollider::Fields() const {
+    return {radius, 0, 0, 0, 0, 0, 0, 0};
+}
+
+const char* SphereCollider::FieldName(int index) const {
+    return index == 0 ? "radius" : nullptr;
+}
+
+void SphereCollider::Build(const ShapeFields& f, Vec3 worldCenter, Quat, Vec3 scale, WorldShape& out) const {
+    // A sphere stays a sphere: the largest scale wins.
+    out = WorldShape::Sphere(worldCenter, f[0] * std::max({scale.x, scale.y, scale.z}));
+}
+
+void CapsuleCollider::Reflect(TypeBuilder<CapsuleCollider>& t) {
+    t.Base<Collider>()
+        .Field("radius", &CapsuleCollider::radius)
+        .Field("height", &CapsuleCollider::height)
+        .Field("direction", &CapsuleCollider::direction);
+}
+
+Collider::ShapeFields CapsuleCollider::Fields() const {
+    return {radius, height, static_cast<float>(static_cast<int>(direction)), 0, 0, 0, 0, 0};
+}
+
+const char* CapsuleCollider::FieldName(int index) const {
+    return index == 0 ? "radius" : index == 1 ? "height" : nullptr;
+}
+
+void CapsuleCollider::Build(const ShapeFields& f, Vec3 worldCenter, Quat rotation, Vec3 scale,
+                            WorldShape& out) const {
+    int axis = static_cast<int>(f[2]);
+    if (axis < 0 || axis > 2) axis = 1;
+    int o1 = (axis + 1) % 3, o2 = (axis + 2) % 3;
+    float r = f[0] * std::max(scale[o1], scale[o2]);
+    float half = std::max(0.0f, f[1] * scale[axis] * 0.5f - r);
+    Vec3 localAxis(0.0f);
+    localAxis[axis] = 1;
+    Vec3 dir = rotation * localAxis;
+    out = WorldShape::Capsule(worldCenter - dir * half, worldCenter + dir * half, r);
+}
+
+// ---------------------------------------------------------------- body
+
+PhysicsBody::PhysicsBody() : solverIterations(Physics::DefaultSolverIterations()) {
+    ++_epoch;
+}
+PhysicsBody::~PhysicsBody() {
+    ++_epoch;
+}
+
+void PhysicsBody::Reflect(TypeBuilder<PhysicsBody>& t) {
+    t.Field("solverIterations", &PhysicsBody::solverIterations);
+}
+
+} // namespace Engine
