@@ -25,7 +25,8 @@ struct RoutineState {
     Wait::Kind carryKind = Wait::Kind::None;
     bool stopped = false;
 
-    bool Running() const { return !stopped && owner; }
+    // A component whose destruction was asked runs no more steps.
+    bool Running() const { return !stopped && owner && !owner->IsDestroyRequested(); }
 };
 
 } // namespace Detail
