@@ -1,0 +1,2 @@
+/* The stb_vorbis decoder, compiled once for the audio module (Debian ships it as a header). */
+#include <stb/stb_vorbis.h>
