@@ -1,0 +1,371 @@
+#include "platform/render/Sprite.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Statics.h"
+#include "platform/render/Font.h"
+
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace Engine {
+
+// ---------------------------------------------------------------- atlas
+
+SpriteAtlas& SpriteAtlas::Instance() {
+    static SpriteAtlas atlas;
+    return atlas;
+}
+
+std::shared_ptr<Sprite> SpriteAtlas::Add(std::string name, const Image& image, Vec4 border) {
+    if (image.IsEmpty() || image.width > Size || image.height > Size) {
+        Log::Error("sprite \"" + name + "\": image of " + std::to_string(image.width) + "x" +
+                   std::to_string(image.height) + " does not fit the atlas");
+        return nullptr;
+    }
+    if (_image.IsEmpty()) _image = Image(Size, Size);
+    const int gap = 2; // keeps filtering from bleeding between neighbours
+    if (_shelfX + image.width > Size) {
+        _shelfY += _shelfH + gap;
+        _shelfX = 0;
+        _shelfH = 0;
+    }
+    if (_shelfY + image.height > Size) {
+        Log::Error("sprite atlas is full; sprite \"" + name + "\" is not available");
+        return nullptr;
+    }
+    int x = _shelfX, y = _shelfY;
+    _shelfX += image.width + gap;
+    _shelfH = std::max(_shelfH, image.height);
+    for (int row = 0; row < image.height; ++row)
+        std::copy_n(&image.pixels[static_cast<size_t>(row) * image.width * 4], image.width * 4,
+                    &_image.pixels[(static_cast<size_t>(y + row) * Size + x) * 4]);
+    auto s = std::make_shared<Sprite>();
+    s->name = std::move(name);
+    float inv = 1.0f / Size;
+    // Half a texel inwards so bilinear sampling stays inside the sprite.
+    s->uv0 = Vec2((x + 0.5f) * inv, (y + image.height - 0.5f) * inv);
+    s->uv1 = Vec2((x + image.width - 0.5f) * inv, (y + 0.5f) * inv);
+    s->pixelSize = Vec2(image.width, image.height);
+    s->border = border;
+    for (auto& old : _sprites)
+        if (old->name == s->name) old = s;
+    if (!Find(s->name)) _sprites.push_back(s);
+    ++_version;
+    return s;
+}
+
+std::shared_ptr<Sprite> SpriteAtlas::Find(std::string_view name) const {
+    for (auto& s : _sprites)
+        if (s->name == name) return s;
+    return nullptr;
+}
+
+void SpriteAtlas::Clear() {
+    _image = Image();
+    _sprites.clear();
+    _shelfX = _shelfY = _shelfH = 0;
+    ++_version;
+}
+
+// ---------------------------------------------------------------- painting
+
+namespace Paint {
+
+float RoundedBoxDistance(Vec2 p, Vec2 c, Vec2 h, float r) {
+    Vec2 q = glm::abs(p - c) - h + Vec2(r);
+    return glm::length(glm::max(q, Vec2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) - r;
+}
+
+float PolygonDistance(Vec2 p, const std::vector<Vec2>& v) {
+    if (v.size() < 3) return 1e9f;
+    float d = glm::dot(p - v[0], p - v[0]);
+    float s = 1;
+    for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i, ++i) {
+        Vec2 e = v[j] - v[i], w = p - v[i];
+        Vec2 b = w - e * Clamp01(glm::dot(w, e) / std::max(glm::dot(e, e), 1e-12f));
+        d = std::min(d, glm::dot(b, b));
+        bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
+        if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
+    }
+    return s * std::sqrt(d);
+}
+
+} // namespace Paint
+
+// ---------------------------------------------------------------- built-ins
+
+namespace {
+
+constexpr int N = 128;
+
+std::vector<Vec2> Star(Vec2 c, int points, float outer, float inner) {
+    std::vector<Vec2> v;
+    for (int i = 0; i < points * 2; ++i) {
+        float a = -Pi / 2 + Pi * i / points;
+        float r = i % 2 ? inner : outer;
+        v.push_back(c + r * Vec2(std::cos(a), std::sin(a)));
+    }
+    return v;
+}
+
+// A font glyph as coverage, centred, `scale` of the image.
+void StampGlyph(Image& img, Font::Face face, uint32_t cp, float pixelHeight, Color color, Vec2 centre) {
+    Font& font = Font::Get(face);
+    if (!font.IsLoaded() || !font.HasGlyph(cp)) return;
+    Font::Layout layout;
+    char utf8[5] = {};
+    if (cp < 0x80) {
+        utf8[0] = static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        utf8[0] = static_cast<char>(0xC0 | (cp >> 6));
+        utf8[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        utf8[0] = static_cast<char>(0xE0 | (cp >> 12));
+        utf8[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        utf8[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    font.LayoutText(utf8, pixelHeight, Font::Align::Left, 0, layout, true);
+    if (layout.quads.empty()) return;
+    const Font::Quad& q = layout.quads[0];
+    const auto& atlas = GlyphAtlas::Instance().Pixels();
+    // Glyph box centred on `centre` (image y runs down, layout y up).
+    Vec2 size = q.p1 - q.p0;
+    Vec2 origin = centre - size * 0.5f;
+    float dpx = (Font::SdfPerPixel / 255.0f) * (Font::BakeSize / pixelHeight); // sdf units per image pixel
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            float fx = (x + 0.5f - origin.x) / size.x, fy = (y + 0.5f - origin.y) / size.y;
+            if (fx < 0 || fy < 0 || fx > 1 || fy > 1) continue;
+            float u = Lerp(q.uv0.x, q.uv1.x, fx), v = Lerp(q.uv1.y, q.uv0.y, fy);
+            int ax = std::clamp(static_cast<int>(u * GlyphAtlas::Size), 0, GlyphAtlas::Size - 1);
+            int ay = std::clamp(static_cast<int>(v * GlyphAtlas::Size), 0, GlyphAtlas::Size - 1);
+            float sdf = atlas[static_cast<size_t>(ay) * GlyphAtlas::Size + ax] / 255.0f;
+            float edge = Font::SdfOnEdge / 255.0f;
+            float a = Clamp01((sdf - edge) / dpx + 0.5f);
+            if (a > 0) img.Blend(x, y, color, a);
+        }
+}
+
+Image Make(int w, int h, const std::function<void(Image&)>& paint) {
+    Image img(w, h, Color(1, 1, 1, 0));
+    paint(img);
+    return img;
+}
+
+struct BuiltIn {
+    Vec4 border;
+    std::function<Image()> make;
+};
+
+const std::map<std::string, BuiltIn, std::less<>>& BuiltIns() {
+    static const std::map<std::string, BuiltIn, std::less<>> table = {
+        {"White", {Vec4(0), [] { return Image(8, 8, Color(1)); }}},
+        {"RoundedPanel",
+         {Vec4(28),
+          [] {
+              return Make(64, 64, [](Image& i) {
+                  Paint::Fill(i, Color(1), [](Vec2 p) {
+                      return Paint::RoundedBoxDistance(p, {32, 32}, {31, 31}, 28);
+                  });
+              });
+          }}},
+        {"Circle",
+         {Vec4(0),
+          [] {
+              return Make(N, N, [](Image& i) {
+                  Paint::Fill(i, Color(1), [](Vec2 p) { return glm::length(p - Vec2(N / 2)) - (N / 2 - 1); });
+              });
+          }}},
+        {"Ring",
+         {Vec4(0),
+          [] {
+              return Make(N, N, [](Image& i) {
+                  Paint::Fill(i, Color(1),
+                              [](Vec2 p) { return std::fabs(glm::length(p - Vec2(N / 2)) - 54) - 9; });
+              });
+          }}},
+        {"Glow",
+         {Vec4(0),
+          [] {
+              Image i(N, N, Color(1, 1, 1, 0));
+              for (int y = 0; y < N; ++y)
+                  for (int x = 0; x < N; ++x) {
+                      float d = glm::length(Vec2(x + 0.5f, y + 0.5f) - Vec2(N / 2)) / (N / 2);
+                      float a = Clamp01(1 - d);
+                      i.Set(x, y, Color(1, 1, 1, a * a));
+                  }
+              return i;
+          }}},
+        {"Coin",
+         {Vec4(0),
+          [] {
+              return Make(N, N, [](Image& i) {
+                  Vec2 c(N / 2);
+                  Paint::Fill(i, Rgb(0xC98A12), [&](Vec2 p) { return glm::length(p - c) - 62; });
+                  Paint::Fill(i, Rgb(0xFFC93C),
+                              [&](Vec2 p) { return glm::length(p - c - Vec2(0, -3)) - 57; });
+                  Paint::Fill(i, Rgb(0xF0A91E), [&](Vec2 p) {
+                      return std::fabs(glm::length(p - c - Vec2(0, -3)) - 44) - 3.5f;
+                  });
+                  Paint::Fill(i, Rgb(0xFFE28A), [&](Vec2 p) {
+                      return std::max(glm::length(p - c - Vec2(0, -3)) - 40,
+                                      -(glm::length(p - c - Vec2(10, 8)) - 44));
+                  });
+                  StampGlyph(i, Font::Face::Bold, '$', 78, Rgb(0xD9901A), c + Vec2(0, -2));
+              });
+          }}},
+        {"Gem",
+         {Vec4(0),
+          [] {
+              return Make(N, N, [](Image& i) {
+                  std::vector<Vec2> outline = {{24, 40}, {44, 16}, {84, 16}, {104, 40}, {64, 116}};
+                  Paint::Fill(i, Rgb(0x2A9BE0), [&](Vec2 p) { return Paint::PolygonDistance(p, outline); });
+                  Paint::Fill(i, Rgb(0x7FD3FF), [&](Vec2 p) {
+                      return Paint::PolygonDistance(p, {{24, 40}, {44, 16}, {84, 16}, {104, 40}});
+                  });
+                  Paint::Fill(i, Rgb(0xC6EEFF), [&](Vec2 p) {
+                      return Paint::PolygonDistance(p, {{44, 16}, {84, 16}, {74, 40}, {54, 40}});
+                  });
+                  Paint::Fill(i, Rgb(0x5CC0F5), [&](Vec2 p) {
+                      return Paint::PolygonDistance(p, {{54, 40}, {74, 40}, {64, 116}});
+                  });
+              });
+          }}},
+        {"Star",
+         {Vec4(0),
+          [] {
+              return Make(N, N, [](Image& i) {
+                  auto s = Star(Vec2(64, 68), 5, 60, 26);
+                  Paint::Fill(i, Color(1), [&](Vec2 p) { return Paint::PolygonDistance(p, s) - 2; });
+              });
+          }}},
+        {"Heart",
+         {Vec4(0),
+          [] {
+              return Make(N, N, [](Image& i) {
+                  Paint::Fill(i, Color(1), [](Vec2 p) {
+                      Vec2 q = (p - Vec2(64, 70)) / 52.0f;
+                      q.x = std::fabs(q.x);
+                      q.y = -q.y;
+                      float v = std::pow(q.x * q.x + q.y * q.y - 0.6f, 3.0f) - q.x * q.x * q.y * q.y * q.y;
+                      return v * 40.0f;
+                  });
+              });
+          }}},
+        {"Triangle",
+         {Vec4(0),
+          [] {
+              return Make(N, N, [](Image& i) {
+                  Paint::Fill(i, Color(1), [](Vec2 p) {
+                      return Paint::PolygonDistance(p, {{64, 12}, {118, 112}, {10, 112}}) - 3;
+                  });
+              });
+          }}},
+        {"Arrow",
+         {Vec4(0),
+          [] {
+              return Make(N, N, [](Image& i) {
+                  // Points up.
+                  Paint::Fill(i, Color(1), [](Vec2 p) {
+                      return Paint::PolygonDistance(
+                                 p,
+                                 {{64, 8}, {116, 64}, {84, 64}, {84, 120}, {44, 120}, {44, 64}, {12, 64}}) -
+                             3;
+                  });
+              });
+          }}},
+        {"Check",
+         {Vec4(0),
+          [] {
+              return Make(N, N, [](Image& i) {
+                  auto seg = [](Vec2 p, Vec2 a, Vec2 b) {
+                      Vec2 pa = p - a, ba = b - a;
+                      float h = Clamp01(glm::dot(pa, ba) / glm::dot(ba, ba));
+                      return glm::length(pa - ba * h);
+                  };
+                  Paint::Fill(i, Color(1), [&](Vec2 p) {
+                      return std::min(seg(p, {22, 66}, {52, 96}), seg(p, {52, 96}, {106, 32})) - 11;
+                  });
+              });
+          }}},
+        {"Cross",
+         {Vec4(0),
+          [] {
+              return Make(N, N, [](Image& i) {
+                  auto seg = [](Vec2 p, Vec2 a, Vec2 b) {
+                      Vec2 pa = p - a, ba = b - a;
+                      float h = Clamp01(glm::dot(pa, ba) / glm::dot(ba, ba));
+                      return glm::length(pa - ba * h);
+                  };
+                  Paint::Fill(i, Color(1), [&](Vec2 p) {
+                      return std::min(seg(p, {28, 28}, {100, 100}), seg(p, {100, 28}, {28, 100})) - 11;
+                  });
+              });
+          }}},
+        {"Hand",
+         {Vec4(0),
+          [] {
+              return Make(N, N, [](Image& i) {
+                  StampGlyph(i, Font::Face::Icons, 0xF25A, 122, Rgb(0x3A3A4A), Vec2(64, 66));
+                  StampGlyph(i, Font::Face::Icons, 0xF25A, 112, Color(1), Vec2(64, 66));
+              });
+          }}},
+        {"HandDown",
+         {Vec4(0),
+          [] {
+              return Make(N, N, [](Image& i) {
+                  Paint::Fill(i, Color(1, 1, 1, 0.55f),
+                              [](Vec2 p) { return std::fabs(glm::length(p - Vec2(50, 20)) - 16) - 3; });
+                  StampGlyph(i, Font::Face::Icons, 0xF25A, 112, Rgb(0x3A3A4A), Vec2(64, 70));
+                  StampGlyph(i, Font::Face::Icons, 0xF25A, 102, Rgb(0xF2F2F2), Vec2(64, 70));
+              });
+          }}},
+    };
+    return table;
+}
+
+} // namespace
+
+TR_STATIC_RESET([] {
+    // Sprites made by tests are dropped; built-ins come back on demand.
+    SpriteAtlas::Instance().Clear();
+});
+
+namespace Sprites {
+
+std::shared_ptr<Sprite> Get(std::string_view name) {
+    auto& atlas = SpriteAtlas::Instance();
+    if (auto s = atlas.Find(name)) return s;
+    auto& table = BuiltIns();
+    auto it = table.find(name);
+    if (it == table.end()) return nullptr;
+    return atlas.Add(std::string(name), it->second.make(), it->second.border);
+}
+
+std::shared_ptr<Sprite> Add(std::string name, const Image& image, Vec4 border) {
+    return SpriteAtlas::Instance().Add(std::move(name), image, border);
+}
+
+std::vector<std::string> BuiltInNames() {
+    std::vector<std::string> names;
+    for (auto& [n, b] : BuiltIns())
+        names.push_back(n);
+    return names;
+}
+
+std::shared_ptr<Sprite> White() {
+    return Get("White");
+}
+
+} // namespace Sprites
+
+std::shared_ptr<Sprite> Sprite::LoadAsset(std::string_view path) {
+    size_t slash = path.rfind('/');
+    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    auto s = Sprites::Get(name);
+    if (!s) Log::Error("sprite \"" + std::string(path) + "\": no sprite of that name");
+    return s;
+}
+
+} // namespace Engine

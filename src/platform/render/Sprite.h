@@ -1,0 +1,76 @@
+// Sprite: a picture in the shared sprite atlas, made in code: the rounded panel, circle, ring,
+// coin, gem, star, heart, arrow, check, cross and similar simple shapes (Sprites::Get("Coin")).
+// Sprites::Add puts any image made by other code (flags, avatars) into the atlas. A sprite with
+// a border is drawn nine-sliced: its corners keep their size when it stretches.
+//
+// Resources::Load<Sprite>("Sprites/Coin") finds the built-in sprite named by the last part of the
+// path, so content can name sprites by path.
+#pragma once
+
+#include "platform/core/Math.h"
+#include "platform/render/Texture.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Engine {
+
+class Sprite {
+public:
+    std::string name;
+    Vec2 uv0{0.0f}, uv1{1.0f}; // atlas coordinates of the bottom-left and top-right corners
+    Vec2 pixelSize{0.0f};
+    Vec4 border{0.0f}; // left, bottom, right, top in pixels (nine-slice)
+
+    static std::shared_ptr<Sprite> LoadAsset(std::string_view path);
+};
+
+class SpriteAtlas {
+public:
+    static constexpr int Size = 1024;
+    static SpriteAtlas& Instance();
+
+    const Image& GetImage() const { return _image; }
+    uint64_t Version() const { return _version; }
+    // Places an image; nullptr (with one log line) when the atlas is full.
+    std::shared_ptr<Sprite> Add(std::string name, const Image& image, Vec4 border = Vec4(0.0f));
+    std::shared_ptr<Sprite> Find(std::string_view name) const;
+    void Clear();
+
+private:
+    Image _image;
+    std::vector<std::shared_ptr<Sprite>> _sprites;
+    int _shelfX = 0, _shelfY = 0, _shelfH = 0;
+    uint64_t _version = 1;
+};
+
+namespace Sprites {
+// A built-in sprite (made on first use) or one added earlier; nullptr for an unknown name.
+std::shared_ptr<Sprite> Get(std::string_view name);
+std::shared_ptr<Sprite> Add(std::string name, const Image& image, Vec4 border = Vec4(0.0f));
+std::vector<std::string> BuiltInNames();
+// The plain white sprite that untextured images use.
+std::shared_ptr<Sprite> White();
+} // namespace Sprites
+
+// Drawing helpers for sprite images: shapes with smooth edges from signed distances.
+namespace Paint {
+// Signed distance of p to a rounded box centred at c with half size h and corner radius r.
+float RoundedBoxDistance(Vec2 p, Vec2 c, Vec2 h, float r);
+// Signed distance to a polygon (negative inside).
+float PolygonDistance(Vec2 p, const std::vector<Vec2>& poly);
+// Paints pixels by a signed-distance function (pixels), smoothing one pixel at the edge.
+template <class F>
+void Fill(Image& img, Color color, F&& distance) {
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            float d = distance(Vec2(x + 0.5f, y + 0.5f));
+            float a = Clamp01(0.5f - d);
+            if (a > 0) img.Blend(x, y, color, a);
+        }
+}
+} // namespace Paint
+
+} // namespace Engine

@@ -1,0 +1,378 @@
+// Renderer components and frame collection: blend shapes, renderer bounds, frustum culling,
+// batching by (mesh, material) and the order transparent surfaces are drawn in.
+#include "platform/camera/Camera.h"
+#include "platform/core/Log.h"
+#include "platform/core/Resources.h"
+#include "platform/core/Template.h"
+#include "platform/render/Frustum.h"
+#include "platform/render/MeshGenerators.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/NullRenderer.h"
+#include "platform/render/QualitySettings.h"
+#include "platform/render/TextMesh.h"
+#include "support/TempDir.h"
+#include "support/TestScene.h"
+
+#include <gtest/gtest.h>
+
+using namespace Engine;
+
+namespace {
+
+std::shared_ptr<Mesh> Gen(const std::string& json) {
+    LoadContext ctx("test");
+    return GenerateMesh(Json::parse(json), ctx);
+}
+
+std::shared_ptr<Mesh> LiquidMesh() {
+    return Gen(
+        R"({"generator": "liquid", "bottomRadius": 0.3, "topRadius": 0.4, "height": 0.9, "layers": 3})");
+}
+
+float TopOf(const Mesh& m) {
+    float top = -1e9f;
+    for (auto& p : m.positions)
+        top = std::max(top, p.y);
+    return top;
+}
+
+// ---------------------------------------------------------------- blend shapes
+
+TEST(BlendShapes, EachLiquidShapeEmptiesOneLayerBottomLayerLast) {
+    auto liquid = LiquidMesh();
+    ASSERT_EQ(liquid->BlendShapeCount(), 3);
+    ASSERT_EQ(liquid->SubMeshCount(), 3);
+    Mesh out;
+    // Weight 100 empties a layer; the gates reveal shape 2 first, then 1, then 0.
+    struct Case {
+        std::vector<float> weights;
+        float top;
+    } cases[] = {
+        {{100, 100, 100}, 0.0f}, {{100, 100, 0}, 0.3f},   {{100, 0, 0}, 0.6f},
+        {{0, 0, 0}, 0.9f},       {{100, 100, 50}, 0.15f},
+    };
+    for (const Case& c : cases) {
+        liquid->ApplyBlendShapes(c.weights, out);
+        EXPECT_NEAR(TopOf(out), c.top, 0.012f) << c.weights[0] << "," << c.weights[1] << "," << c.weights[2];
+        // Whatever the weights, the liquid stays inside the glass's cone.
+        for (auto& p : out.positions) {
+            float r = std::sqrt(p.x * p.x + p.z * p.z);
+            EXPECT_LE(r, 0.3f + (0.1f / 0.9f) * std::max(p.y, 0.0f) + 2e-3f);
+        }
+    }
+}
+
+TEST(BlendShapes, AnEmptiedLayerSinksBelowTheFilledOneSoItsTopIsHidden) {
+    auto liquid = LiquidMesh();
+    Mesh out;
+    liquid->ApplyBlendShapes({100, 100, 0}, out); // only the bottom layer filled
+    auto top = [&](int sub) {
+        float t = -1e9f;
+        Mesh::SubMesh s = out.GetSubMesh(sub);
+        for (uint32_t i = s.firstIndex; i < s.firstIndex + s.indexCount; ++i)
+            if (out.normals[out.indices[i]].y > 0.99f)
+                t = std::max(t, out.positions[out.indices[i]].y); // the cap
+        return t;
+    };
+    EXPECT_NEAR(top(0), 0.3f, 1e-4f);
+    EXPECT_LT(top(1), top(0));
+    EXPECT_LT(top(2), top(0));
+}
+
+TEST(BlendShapes, MorphBoundsCoverEveryShape) {
+    auto liquid = LiquidMesh();
+    EXPECT_NEAR(liquid->GetBounds().max.y, 0.9f, 1e-4f);
+    EXPECT_LE(liquid->GetMorphBounds().min.y, liquid->GetBounds().min.y);
+}
+
+class RenderSceneTest : public Testing::SceneTest {
+protected:
+    SceneObject& MakeCamera(Vec3 pos, Vec3 euler = Vec3(0)) {
+        SceneObject& o = scene->CreateObject("Camera");
+        o.SetPosition(pos);
+        o.SetEulerAngles(euler);
+        o.AddComponent<Camera>();
+        return o;
+    }
+    MeshRenderer& MakeRenderer(const std::string& name, std::shared_ptr<Mesh> mesh, Vec3 pos,
+                               std::shared_ptr<Material> material = nullptr) {
+        SceneObject& o = scene->CreateObject(name);
+        o.SetPosition(pos);
+        auto& r = o.AddComponent<MeshRenderer>();
+        r.SetMesh(std::move(mesh));
+        if (material) r.SetMaterial(0, material);
+        return r;
+    }
+};
+
+TEST_F(RenderSceneTest, SkinnedRendererBlendsUpToFourShapesOnTheGpuAndBakesMore) {
+    SceneObject& o = scene->CreateObject("Liquid");
+    auto& r = o.AddComponent<SkinnedMeshRenderer>();
+    r.SetMesh(LiquidMesh());
+    r.SetBlendShapeWeight(2, 25);
+    EXPECT_TRUE(r.BlendsOnGpu());
+    EXPECT_FLOAT_EQ(r.GpuWeights().z, 0.25f);
+    EXPECT_EQ(r.DrawMesh(), r.GetMesh());
+    {
+        LogCapture log;
+        r.SetBlendShapeWeight(7, 10);
+        EXPECT_EQ(log.Count(Log::Level::Warning, "no blend shape 7"), 1);
+    }
+    // Five shapes: drawn from a CPU-baked copy that follows the weights.
+    auto five = Gen(R"({"generator": "liquid", "layers": 5, "height": 1})");
+    r.SetMesh(five);
+    r.blendShapeWeights = {100, 100, 100, 100, 100};
+    EXPECT_FALSE(r.BlendsOnGpu());
+    const Mesh* baked = r.DrawMesh();
+    ASSERT_NE(baked, five.get());
+    EXPECT_NEAR(TopOf(*baked), 0.0f, 0.02f);
+    r.SetBlendShapeWeight(4, 0);
+    EXPECT_NEAR(TopOf(*r.DrawMesh()), 0.2f, 0.02f);
+}
+
+// ---------------------------------------------------------------- bounds
+
+TEST_F(RenderSceneTest, BoundsOfARotatedScaledRendererEncloseItsTurnedBox) {
+    auto& r = MakeRenderer("Box", Gen(R"({"generator": "box", "size": [2, 1, 1]})"), Vec3(5, 0, 0));
+    r.GetObject().SetEulerAngles(Vec3(0, 90, 0));
+    Bounds b = r.GetBounds();
+    EXPECT_NEAR(b.Center().x, 5, 1e-4f);
+    EXPECT_NEAR(b.Size().x, 1, 1e-4f);
+    EXPECT_NEAR(b.Size().z, 2, 1e-4f);
+    r.GetObject().SetEulerAngles(Vec3(0, 45, 0));
+    r.GetObject().SetLocalScale(Vec3(1, 3, 1));
+    b = r.GetBounds();
+    EXPECT_NEAR(b.Size().x, 3 / std::sqrt(2.0f), 1e-4f);
+    EXPECT_NEAR(b.Size().y, 3, 1e-4f);
+    // A child follows its parent's matrix.
+    SceneObject& child = scene->CreateObject("Child", &r.GetObject());
+    child.SetLocalPosition(Vec3(0, 1, 0));
+    auto& cr = child.AddComponent<MeshRenderer>();
+    cr.SetMesh(Gen(R"({"generator": "box", "size": 0.5})"));
+    EXPECT_NEAR(cr.GetBounds().Center().y, 3, 1e-4f);
+    Bounds all = RendererBoundsOf(r.GetObject());
+    EXPECT_NEAR(all.Size().y, 3, 1e-4f);
+}
+
+TEST(Frustum, KeepsBoxesInsideOrCrossingAndDropsThoseOutside) {
+    Mat4 proj = glm::perspective(60 * Deg2Rad, 1.0f, 0.5f, 100.0f);
+    Mat4 view = glm::lookAt(Vec3(0), Vec3(0, 0, -1), Vec3(0, 1, 0));
+    Frustum f = Frustum::FromMatrix(proj * view);
+    struct Case {
+        Vec3 center;
+        float size;
+        bool visible;
+    } cases[] = {
+        {{0, 0, -10}, 1, true},     {{0, 0, 10}, 1, false},    {{0, 0, -200}, 1, false},
+        {{30, 0, -10}, 1, false},   {{6.2f, 0, -10}, 1, true}, {{0, 0, -0.2f}, 0.1f, false},
+        {{0, 0, -100.4f}, 1, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(f.Intersects(Bounds::FromCenterSize(c.center, Vec3(c.size))), c.visible)
+            << c.center.x << "," << c.center.y << "," << c.center.z;
+    EXPECT_FALSE(f.Intersects(Bounds{}));
+}
+
+TEST_F(RenderSceneTest, FrameCullsRenderersOutsideTheCameraView) {
+    MakeCamera(Vec3(0, 2, -10));
+    auto box = Gen(R"({"generator": "box"})");
+    MakeRenderer("Ahead", box, Vec3(0, 0, 10));
+    MakeRenderer("Behind", box, Vec3(0, 0, -30));
+    MakeRenderer("FarSide", box, Vec3(80, 0, 0));
+    MakeRenderer("BeyondFar", box, Vec3(0, 0, 2000));
+    NullRenderer renderer;
+    renderer.Render(*scene, 540, 960);
+    EXPECT_EQ(renderer.Stats().visibleRenderers, 1);
+    EXPECT_EQ(renderer.Stats().culledRenderers, 3);
+    ASSERT_EQ(renderer.LastFrame().opaque.size(), 1u);
+}
+
+// ---------------------------------------------------------------- batching
+
+TEST_F(RenderSceneTest, DrawCallsStayFlatAsTheStackGrows) {
+    MakeCamera(Vec3(0, 6, -12), Vec3(25, 0, 0));
+    auto glass = std::make_shared<Material>();
+    glass->transparent = true;
+    auto liquid = std::make_shared<Material>();
+    auto glassMesh = Gen(
+        R"({"generator": "lathe", "profile": [[0,0],[0.3,0],[0.35,0.8],[0.32,0.8],[0.27,0.05],[0,0.05]]})");
+    auto liquidMesh = LiquidMesh();
+    NullRenderer renderer;
+    int callsAt[2] = {};
+    int cups[2] = {10, 300};
+    for (int run = 0; run < 2; ++run) {
+        while (!scene->Roots().empty())
+            scene->DestroyImmediate(*scene->Roots().back());
+        MakeCamera(Vec3(0, 6, -12), Vec3(25, 0, 0));
+        for (int i = 0; i < cups[run]; ++i) {
+            Vec3 p(0, 0, i * 0.2f);
+            MakeRenderer("Glass", glassMesh, p, glass);
+            SceneObject& l = scene->CreateObject("Liquid");
+            l.SetPosition(p);
+            auto& s = l.AddComponent<SkinnedMeshRenderer>();
+            s.SetMesh(liquidMesh);
+            s.materials = {{"", liquid}};
+            s.blendShapeWeights = {100.0f, float(i % 2) * 100, 0};
+        }
+        renderer.Render(*scene, 540, 960);
+        callsAt[run] = renderer.Stats().drawCalls;
+        EXPECT_EQ(renderer.Stats().instances, cups[run] * 4); // a glass and three liquid layers each
+    }
+    EXPECT_EQ(callsAt[0], callsAt[1]);
+    EXPECT_LE(callsAt[1], 8);
+}
+
+TEST_F(RenderSceneTest, OpaqueBatchesSplitByMaterialAndTransparentDrawFarFirst) {
+    MakeCamera(Vec3(0, 0, -10));
+    auto box = Gen(R"({"generator": "box"})");
+    auto red = std::make_shared<Material>(), blue = std::make_shared<Material>();
+    auto glass = std::make_shared<Material>(), tinted = std::make_shared<Material>();
+    glass->transparent = tinted->transparent = true;
+    for (int i = 0; i < 4; ++i)
+        MakeRenderer("Red", box, Vec3(i, 0, 0), red);
+    MakeRenderer("Blue", box, Vec3(0, 1, 0), blue);
+    MakeRenderer("Near", box, Vec3(0, 0, 1), glass);
+    MakeRenderer("Far", box, Vec3(0, 0, 20), glass);
+    MakeRenderer("Middle", box, Vec3(1, 0, 5), tinted);
+    MakeRenderer("AlsoFar", box, Vec3(0, 0, 19), glass);
+    NullRenderer renderer;
+    renderer.Render(*scene, 100, 100);
+    const FrameData& f = renderer.LastFrame();
+    ASSERT_EQ(f.opaque.size(), 2u);
+    int counts = int(f.opaque[0].instanceCount + f.opaque[1].instanceCount);
+    EXPECT_EQ(counts, 5);
+    // Far to near: glass (20, 19), tinted (5), glass (1). Neighbours of one key share a draw and
+    // keep their order inside it.
+    ASSERT_EQ(f.transparent.size(), 3u);
+    EXPECT_EQ(f.transparent[0].instanceCount, 2u);
+    float z[4];
+    for (int i = 0; i < 4; ++i)
+        z[i] = f.instances[f.transparent[0].firstInstance + i].model[3][2];
+    EXPECT_FLOAT_EQ(z[0], 20);
+    EXPECT_FLOAT_EQ(z[1], 19);
+    EXPECT_FLOAT_EQ(z[2], 5);
+    EXPECT_FLOAT_EQ(z[3], 1);
+    EXPECT_EQ(f.transparent[1].material, tinted.get());
+}
+
+TEST_F(RenderSceneTest, ShadowCastersFollowTheQualityLevelsCap) {
+    MakeCamera(Vec3(0, 2, -10));
+    SceneObject& sun = scene->CreateObject("Sun");
+    sun.SetEulerAngles(Vec3(50, 30, 0));
+    auto& light = sun.AddComponent<Light>();
+    light.shadows = Light::Shadows::Soft;
+    MakeRenderer("Box", Gen(R"({"generator": "box"})"), Vec3(0, 0, 5));
+    NullRenderer renderer;
+    struct Case {
+        int level;
+        int shadows;
+    } cases[] = {{0, 0}, {1, 0}, {2, 1}, {3, 2}};
+    for (const Case& c : cases) {
+        QualitySettings::SetQualityLevel(c.level);
+        renderer.Render(*scene, 100, 100);
+        EXPECT_EQ(renderer.LastFrame().light.shadows, c.shadows) << c.level;
+        EXPECT_EQ(renderer.Stats().shadowDrawCalls, c.shadows > 0 ? 1 : 0) << c.level;
+    }
+    light.shadows = Light::Shadows::None;
+    renderer.Render(*scene, 100, 100);
+    EXPECT_EQ(renderer.Stats().shadowDrawCalls, 0);
+}
+
+TEST(QualityLevels, AntiAliasingWaitsForAnExpensiveChange) {
+    Statics::ResetAll();
+    int announced = -1;
+    QualitySettings::OnLevelChanged().Add([&](int l) { announced = l; });
+    QualitySettings::SetQualityLevel(3, false);
+    EXPECT_EQ(announced, 3);
+    EXPECT_EQ(QualitySettings::Current().shadows, QualitySettings::ShadowQuality::All);
+    EXPECT_EQ(QualitySettings::AntiAliasing(),
+              QualitySettings::Levels()[QualitySettings::DefaultLevel].antiAliasing);
+    QualitySettings::ApplyPendingChanges();
+    EXPECT_EQ(QualitySettings::AntiAliasing(), 4);
+    QualitySettings::SetQualityLevel(99);
+    EXPECT_EQ(QualitySettings::GetQualityLevel(), 3);
+    QualitySettings::SetQualityLevel(-5);
+    EXPECT_EQ(QualitySettings::GetQualityLevel(), 0);
+    Statics::ResetAll();
+}
+
+// ---------------------------------------------------------------- content
+
+TEST_F(RenderSceneTest, RenderersLoadFromTemplatesWithPathAndInlineMeshes) {
+    Testing::TempDir dir;
+    Resources::SetContentRoot(dir.Path());
+    dir.Write("Meshes/Cube.json", R"({"generator": "box", "size": 2})");
+    dir.Write("Materials/Red.json", R"({"color": "#ff0000", "rim": 0.5})");
+    dir.Write("Cup.json", R"({"objects": [{"name": "Cup", "components": [
+        {"type": "MeshRenderer", "fields": {"mesh": "Meshes/Cube", "materials": ["Materials/Red"]}},
+        {"type": "SkinnedMeshRenderer", "fields": {"mesh": {"generator": "liquid", "layers": 3},
+                                                   "blendShapeWeights": [100, 100, 100]}}]}]})");
+    auto tpl = Resources::Load<Template>("Cup");
+    ASSERT_TRUE(tpl);
+    auto cup = scene->Instantiate(*tpl);
+    ASSERT_TRUE(cup);
+    auto* r = cup->GetComponent<MeshRenderer>();
+    ASSERT_TRUE(r && r->GetMesh());
+    EXPECT_NEAR(r->GetBounds().Size().x, 2, 1e-4f);
+    EXPECT_NEAR(r->MaterialFor(0)->color.r, 1, 1e-4f);
+    EXPECT_NEAR(r->MaterialFor(0)->rimStrength, 0.5f, 1e-4f);
+    auto* s = cup->GetComponent<SkinnedMeshRenderer>();
+    ASSERT_TRUE(s && s->GetMesh());
+    EXPECT_EQ(s->GetMesh()->BlendShapeCount(), 3);
+    EXPECT_FLOAT_EQ(s->GetBlendShapeWeight(1), 100);
+    // A clone shares the mesh and copies the weights.
+    auto clone = scene->Instantiate(*cup);
+    auto* cs = clone->GetComponent<SkinnedMeshRenderer>();
+    EXPECT_EQ(cs->GetMesh(), s->GetMesh());
+    cs->SetBlendShapeWeight(1, 0);
+    EXPECT_FLOAT_EQ(s->GetBlendShapeWeight(1), 100);
+    Resources::SetContentRoot("content");
+}
+
+TEST(MaterialLoading, ReadsFieldsAndReportsBadOnes) {
+    LogCapture log;
+    LoadContext ctx("content/Materials/Glass");
+    auto m = Material::FromJson(Json::parse(R"({"color": "#aaddffaa", "transparent": true, "rim": 9,
+        "texture": {"pattern": "Stripes", "repeats": 6}, "floats": {"_ShineWidth": 0.2, "_Bad": "x"},
+        "colors": {"_ShineColor": "#ffffff"}, "glow": 1})"),
+                                ctx);
+    EXPECT_TRUE(m->transparent);
+    EXPECT_NEAR(m->color.a, 0xaa / 255.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(m->rimStrength, 4); // clamped
+    EXPECT_EQ(m->texture.pattern, TextureDesc::Pattern::Stripes);
+    EXPECT_EQ(m->texture.repeats, 6);
+    EXPECT_FLOAT_EQ(m->GetFloat("_ShineWidth"), 0.2f);
+    EXPECT_FALSE(m->HasFloat("_Bad"));
+    EXPECT_TRUE(m->HasColor("_ShineColor"));
+    EXPECT_EQ(log.Count(Log::Level::Error), 3);
+    EXPECT_EQ(log.Count(Log::Level::Error, "rim"), 1);
+    EXPECT_EQ(log.Count(Log::Level::Error, "floats._Bad"), 1);
+    EXPECT_EQ(log.Count(Log::Level::Error, "glow"), 1);
+    // Parameters bump the version only when they change, so a shine sweep re-uploads only then.
+    uint64_t v = m->Version();
+    m->SetFloat("_ShineWidth", 0.2f);
+    EXPECT_EQ(m->Version(), v);
+    m->SetFloat("_ShineLocation", 0.5f);
+    EXPECT_GT(m->Version(), v);
+}
+
+TEST(Textures, PatternsTileAtTheEdges) {
+    for (auto pattern : {TextureDesc::Pattern::Stripes, TextureDesc::Pattern::Checker,
+                         TextureDesc::Pattern::Dots, TextureDesc::Pattern::Noise}) {
+        TextureDesc d;
+        d.pattern = pattern;
+        d.size = 64;
+        d.repeats = 4;
+        Image img = GenerateTexture(d);
+        ASSERT_EQ(img.width, 64);
+        // The first column continues the last: their difference is no larger than inside.
+        float seam = 0, inside = 0;
+        for (int y = 0; y < 64; ++y) {
+            seam = std::max(seam, glm::length(img.Get(0, y) - img.Get(63, y)));
+            inside = std::max(inside, glm::length(img.Get(31, y) - img.Get(32, y)));
+        }
+        EXPECT_LE(seam, inside + 0.05f) << int(pattern);
+    }
+}
+
+} // namespace
