@@ -90,8 +90,7 @@ bool AppInfo::IsWebAddress(std::string_view url) {
 
 bool AppInfo::OpenUrl(std::string_view url) {
     if (!IsWebAddress(url)) {
-        Log::Warning("OpenUrl: refused \"" + Printable(url) +
-                     "\": only http:// and https:// addresses are opened");
+        Log::Warning("OpenUrl: refused \"" + Printable(url) + "\": not an http:// or https:// web address");
         return false;
     }
     return LaunchBrowser(std::string(url));

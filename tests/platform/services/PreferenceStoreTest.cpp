@@ -307,9 +307,12 @@ TEST_F(PreferenceFileTest, AWriterKilledAtAnyMomentLeavesOldOrNewValues) {
     std::mt19937 random(20261223);
     int lastCounter = 0;
     for (int round = 0; round < 50; ++round) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            ::close(ready[0]);
             Log::SetPrintLevel(static_cast<Log::Level>(99));
             FilePreferenceStore store(Path());
             for (int32_t i = store.GetInt("Counter") + 1;; ++i) {
@@ -317,9 +320,20 @@ TEST_F(PreferenceFileTest, AWriterKilledAtAnyMomentLeavesOldOrNewValues) {
                 store.SetFloat("Half", static_cast<float>(i) * 0.5f);
                 store.SetString("Text", "generation " + std::to_string(i));
                 store.Flush();
+                // After the first write of the round the parent starts its random countdown.
+                if (ready[1] >= 0) {
+                    char byte = 1;
+                    (void)!::write(ready[1], &byte, 1);
+                    ::close(ready[1]);
+                    ready[1] = -1;
+                }
             }
         }
-        ::usleep(1000 + random() % 15000);
+        ::close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the writer never wrote";
+        ::close(ready[0]);
+        ::usleep(random() % 8000);
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -329,14 +343,10 @@ TEST_F(PreferenceFileTest, AWriterKilledAtAnyMomentLeavesOldOrNewValues) {
         FilePreferenceStore store(Path());
         ASSERT_EQ(log.Count(Log::Level::Error), 0) << "round " << round;
         int32_t counter = store.GetInt("Counter");
-        if (counter == 0) {
-            ASSERT_EQ(lastCounter, 0) << "a file once written never goes missing";
-            continue;
-        }
-        EXPECT_GE(counter, lastCounter);
+        // Each round wrote at least once on top of what the previous round left.
+        EXPECT_GT(counter, lastCounter) << "round " << round;
         EXPECT_EQ(store.GetFloat("Half"), static_cast<float>(counter) * 0.5f);
         EXPECT_EQ(store.GetString("Text"), "generation " + std::to_string(counter));
         lastCounter = counter;
     }
-    EXPECT_GT(lastCounter, 50) << "the writer should have completed many writes";
 }
