@@ -321,21 +321,27 @@ void Scene::RunFrame(float realDelta) {
     _time.realtimeSinceStartup += _time.unscaledDeltaTime;
     _time.frameCount += 1;
 
-    for (SceneModule* m : _modulesByOrder) m->OnInput();
+    // A phase may create a module (a contact handler starting the first tween): each phase walks
+    // a copy of the list, so the new module joins from the next phase on.
+    auto eachModule = [this](void (SceneModule::*phase)()) {
+        _phaseModules.assign(_modulesByOrder.begin(), _modulesByOrder.end());
+        for (size_t i = 0; i < _phaseModules.size(); ++i) (_phaseModules[i]->*phase)();
+    };
+    eachModule(&SceneModule::OnInput);
     RunPendingStarts();
-    for (SceneModule* m : _modulesByOrder) m->OnContacts();
+    eachModule(&SceneModule::OnContacts);
     for (size_t i = 0, n = _components.size(); i < n; ++i) {
         Component* c = _components[i];
         if (c && c->_started && c->_enableCalled && !c->_destroyRequested) c->OnUpdate();
     }
-    for (SceneModule* m : _modulesByOrder) m->OnTimed();
+    eachModule(&SceneModule::OnTimed);
     for (size_t i = 0, n = _components.size(); i < n; ++i) {
         Component* c = _components[i];
         if (c && c->_started && c->_enableCalled && !c->_destroyRequested) c->OnLateUpdate();
     }
-    for (SceneModule* m : _modulesByOrder) m->OnEndOfFrame();
+    eachModule(&SceneModule::OnEndOfFrame);
     FlushDestroyed();
-    for (SceneModule* m : _modulesByOrder) m->OnLayout();
+    eachModule(&SceneModule::OnLayout);
 }
 
 } // namespace Engine

@@ -149,6 +149,7 @@ private:
 
     std::vector<std::unique_ptr<SceneModule>> _modules;
     std::vector<SceneModule*> _modulesByOrder;
+    std::vector<SceneModule*> _phaseModules; // the list one frame phase walks (capacity reused)
     std::unordered_map<std::type_index, size_t> _moduleIndex;
 };
 
