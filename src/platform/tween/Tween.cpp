@@ -42,7 +42,8 @@ bool IsForwardPass(const TweenState& s, int64_t pass) {
 // that pass's end, not as the next pass's start.
 void Split(const TweenState& s, double local, int64_t& pass, double& within) {
     double d = s.duration;
-    pass = static_cast<int64_t>(std::floor(local / d));
+    // Capped so that a tiny duration over a long time cannot overflow the pass count.
+    pass = static_cast<int64_t>(std::min(std::floor(local / d), 1e15));
     within = local - static_cast<double>(pass) * d;
     if (s.loops > 0 && pass >= s.loops) {
         pass = s.loops - 1;

@@ -257,7 +257,7 @@ template <class T>
 TweenHandle Tween::Value(T from, T to, float duration, std::type_identity_t<std::function<void(T)>> onUpdate,
                          const Object* owner) {
     auto state = std::make_shared<Detail::TweenState>();
-    state->duration = duration > 0 ? duration : 0;
+    state->duration = std::isfinite(duration) && duration > 0 ? duration : 0;
     state->driver = std::make_unique<Detail::ValueDriver<T>>(from, to, std::move(onUpdate));
     if (owner) {
         state->target = owner->Token();

@@ -168,7 +168,8 @@ void TweenService::SetWait(Detail::RoutineState& r, const Wait& wait) {
     case Wait::Kind::Seconds:
     case Wait::Kind::RealSeconds: {
         float seconds = wait.GetSeconds();
-        r.remaining = (std::isfinite(seconds) && seconds > 0 ? seconds : 0.0) - carry;
+        // NaN and negative waits are over at once; an infinite one never is.
+        r.remaining = (seconds > 0 ? static_cast<double>(seconds) : 0.0) - carry;
         break;
     }
     case Wait::Kind::Until:

@@ -5,6 +5,7 @@
 #include "support/TestScene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 using namespace Engine;
@@ -487,6 +488,23 @@ TEST_F(TweenTest, FieldsAndPropertiesOfComponentsTweenThroughTheGenericForm) {
     Run(0.5f);
     EXPECT_FLOAT_EQ(a.volume, 0.0f);
     EXPECT_FLOAT_EQ(b.volume, 0.25f);
+}
+
+TEST_F(TweenTest, OddNumbersEndWellInsteadOfHangingOrOverflowing) {
+    auto& o = Make();
+    int done = 0;
+    Tween::MoveLocalX(o, 3, 0).OnComplete([&] { ++done; });                          // zero: the end at once
+    Tween::MoveLocalY(o, 4, std::nanf("")).SetDelay(-1).OnComplete([&] { ++done; }); // NaN: as zero
+    Tween::Value(0.0f, 1.0f, INFINITY, [](float) {}).OnComplete([&] { ++done; });    // infinite: as zero
+    auto tiny = Tween::MoveLocalZ(o, 1, 1e-30f).SetLoops(-7, Tween::LoopType::Yoyo); // endless, tiny
+    Frames(1, Step);
+    EXPECT_EQ(done, 3);
+    EXPECT_EQ(o.LocalPosition().x, 3.0f);
+    EXPECT_EQ(o.LocalPosition().y, 4.0f);
+    Run(100.0f);
+    EXPECT_TRUE(tiny.IsActive());
+    tiny.Complete(); // the end of the pass under way
+    EXPECT_FALSE(tiny.IsActive());
 }
 
 TEST_F(TweenTest, WithoutAScenePlayingATweenIsReportedAndHarmless) {
