@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace Engine {
@@ -40,6 +41,28 @@ int SplitParameter(double parameter, size_t count, double& local) {
 
 } // namespace
 
+Segment MakeSegment(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3) {
+    Segment s;
+    s.p0 = p0;
+    s.p1 = p1;
+    s.p2 = p2;
+    s.p3 = p3;
+    s.t0 = 0.0f;
+    s.t1 = NextKnot(s.t0, p0, p1);
+    s.t2 = NextKnot(s.t1, p1, p2);
+    s.t3 = NextKnot(s.t2, p2, p3);
+    // Tangents at p1 and p2 of the non-uniform Catmull-Rom curve, scaled to u in [0, 1], then
+    // the cubic Hermite polynomial through p1 and p2 with those tangents.
+    float d0 = s.t1 - s.t0, d1 = s.t2 - s.t1, d2 = s.t3 - s.t2;
+    Vec3 m1 = d1 * ((p1 - p0) / d0 - (p2 - p0) / (d0 + d1) + (p2 - p1) / d1);
+    Vec3 m2 = d1 * ((p2 - p1) / d1 - (p3 - p1) / (d1 + d2) + (p3 - p2) / d2);
+    s.a = p1;
+    s.b = m1;
+    s.c = 3.0f * (p2 - p1) - 2.0f * m1 - m2;
+    s.d = 2.0f * (p1 - p2) + m1 + m2;
+    return s;
+}
+
 std::vector<Segment> BuildSegments(const std::vector<Vec3>& points) {
     std::vector<Vec3> p;
     p.reserve(points.size());
@@ -51,47 +74,18 @@ std::vector<Segment> BuildSegments(const std::vector<Vec3>& points) {
     Vec3 before = 2.0f * p.front() - p[1];
     Vec3 after = 2.0f * p.back() - p[p.size() - 2];
     segments.reserve(p.size() - 1);
-    for (size_t i = 0; i + 1 < p.size(); ++i) {
-        Segment s;
-        s.p0 = i == 0 ? before : p[i - 1];
-        s.p1 = p[i];
-        s.p2 = p[i + 1];
-        s.p3 = i + 2 < p.size() ? p[i + 2] : after;
-        s.t0 = 0.0f;
-        s.t1 = NextKnot(s.t0, s.p0, s.p1);
-        s.t2 = NextKnot(s.t1, s.p1, s.p2);
-        s.t3 = NextKnot(s.t2, s.p2, s.p3);
-        segments.push_back(s);
-    }
+    for (size_t i = 0; i + 1 < p.size(); ++i)
+        segments.push_back(
+            MakeSegment(i == 0 ? before : p[i - 1], p[i], p[i + 1], i + 2 < p.size() ? p[i + 2] : after));
     return segments;
 }
 
-// Barry-Goldman pyramid: three linear blends, two quadratic, one cubic.
 Vec3 SegmentPosition(const Segment& s, float u) {
-    float t = s.t1 + (s.t2 - s.t1) * u;
-    Vec3 a1 = ((s.t1 - t) * s.p0 + (t - s.t0) * s.p1) / (s.t1 - s.t0);
-    Vec3 a2 = ((s.t2 - t) * s.p1 + (t - s.t1) * s.p2) / (s.t2 - s.t1);
-    Vec3 a3 = ((s.t3 - t) * s.p2 + (t - s.t2) * s.p3) / (s.t3 - s.t2);
-    Vec3 b1 = ((s.t2 - t) * a1 + (t - s.t0) * a2) / (s.t2 - s.t0);
-    Vec3 b2 = ((s.t3 - t) * a2 + (t - s.t1) * a3) / (s.t3 - s.t1);
-    return ((s.t2 - t) * b1 + (t - s.t1) * b2) / (s.t2 - s.t1);
+    return s.a + u * (s.b + u * (s.c + u * s.d));
 }
 
-// The same pyramid differentiated level by level (product rule), then scaled from knot time to u.
 Vec3 SegmentDerivative(const Segment& s, float u) {
-    float t = s.t1 + (s.t2 - s.t1) * u;
-    Vec3 a1 = ((s.t1 - t) * s.p0 + (t - s.t0) * s.p1) / (s.t1 - s.t0);
-    Vec3 a2 = ((s.t2 - t) * s.p1 + (t - s.t1) * s.p2) / (s.t2 - s.t1);
-    Vec3 a3 = ((s.t3 - t) * s.p2 + (t - s.t2) * s.p3) / (s.t3 - s.t2);
-    Vec3 da1 = (s.p1 - s.p0) / (s.t1 - s.t0);
-    Vec3 da2 = (s.p2 - s.p1) / (s.t2 - s.t1);
-    Vec3 da3 = (s.p3 - s.p2) / (s.t3 - s.t2);
-    Vec3 b1 = ((s.t2 - t) * a1 + (t - s.t0) * a2) / (s.t2 - s.t0);
-    Vec3 b2 = ((s.t3 - t) * a2 + (t - s.t1) * a3) / (s.t3 - s.t1);
-    Vec3 db1 = (a2 - a1) / (s.t2 - s.t0) + ((s.t2 - t) * da1 + (t - s.t0) * da2) / (s.t2 - s.t0);
-    Vec3 db2 = (a3 - a2) / (s.t3 - s.t1) + ((s.t3 - t) * da2 + (t - s.t1) * da3) / (s.t3 - s.t1);
-    Vec3 dc = (b2 - b1) / (s.t2 - s.t1) + ((s.t2 - t) * db1 + (t - s.t1) * db2) / (s.t2 - s.t1);
-    return dc * (s.t2 - s.t1);
+    return s.b + u * (2.0f * s.c + u * 3.0f * s.d);
 }
 
 double SegmentLength(const Segment& s, double u0, double u1) {
@@ -149,21 +143,17 @@ double ParameterAtDistance(const std::vector<Segment>& segments, const ArcTable&
     double p0 = table.parameter[k], p1 = table.parameter[k + 1];
     if (d1 - d0 <= 1e-12) return p0;
     double p = p0 + (d - d0) / (d1 - d0) * (p1 - p0);
-    // Newton steps on the exact length inside this table step; both ends of the step share a
+    // A Newton step on the length inside this table step; both ends of the step share a
     // segment, so the local parameter stays in that segment.
     double local0;
     int seg = SplitParameter(0.5 * (p0 + p1), segments.size(), local0);
     double stepStart = p0 - seg;
     double stepEnd = p1 - seg;
-    for (int iteration = 0; iteration < 2; ++iteration) {
-        double local = p - seg;
-        double error = d0 + SegmentLength(segments[seg], stepStart, local) - d;
-        double speed = glm::length(SegmentDerivative(segments[seg], static_cast<float>(local)));
-        if (speed <= 1e-9) break;
-        local = std::clamp(local - error / speed, stepStart, stepEnd);
-        p = seg + local;
-    }
-    return p;
+    double local = p - seg;
+    double error = d0 + SegmentLength(segments[seg], stepStart, local) - d;
+    double speed = glm::length(SegmentDerivative(segments[seg], static_cast<float>(local)));
+    if (speed > 1e-9) local = std::clamp(local - error / speed, stepStart, stepEnd);
+    return seg + local;
 }
 
 } // namespace SplineMath
@@ -208,8 +198,11 @@ void SplinePath::BuildCache() const {
 
 void SplinePath::EnsureBuilt() const {
     const SceneObject& object = GetObject();
+    // The edit check is a byte compare of the few control points; table size does not matter.
     if (_built && _builtTransformVersion == object.TransformVersion() && _builtSamples == samplesPerSegment &&
-        _builtPoints == points)
+        _builtPoints.size() == points.size() &&
+        (points.empty() ||
+         std::memcmp(_builtPoints.data(), points.data(), points.size() * sizeof(Vec3)) == 0))
         return;
     BuildCache();
 }

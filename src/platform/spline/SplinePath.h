@@ -37,11 +37,16 @@ struct SplineSample {
 namespace SplineMath {
 
 // One piece of the curve: it runs from p1 (u = 0) to p2 (u = 1); p0 and p3 shape it.
-// Knots t0..t3 are the centripetal knot values of the four points.
+// Knots t0..t3 are the centripetal knot values of the four points. The piece is a cubic in u,
+// kept as its polynomial a + b u + c u^2 + d u^3 so that queries cost a few multiplications.
 struct Segment {
     Vec3 p0, p1, p2, p3;
     float t0 = 0, t1 = 1, t2 = 2, t3 = 3;
+    Vec3 a{0.0f}, b{0.0f}, c{0.0f}, d{0.0f};
 };
+
+// A segment through p1 and p2 with the centripetal knots of the four points and its polynomial.
+Segment MakeSegment(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3);
 
 // Segments through `points` with mirrored end neighbours. Consecutive points closer than 1e-5
 // are merged. Fewer than two distinct points give no segment.
@@ -62,10 +67,10 @@ ArcTable BuildArcTable(const std::vector<Segment>& segments, int samplesPerSegme
 // Curve parameter in [0, segment count] and its point / derivative.
 Vec3 PositionAt(const std::vector<Segment>& segments, double parameter);
 Vec3 DerivativeAt(const std::vector<Segment>& segments, double parameter);
-// Length of the curve over one segment's parameter range [u0, u1] (Gauss-Legendre quadrature).
+// Length of the curve over one segment's parameter range [u0, u1] (five-point Gauss-Legendre).
 double SegmentLength(const Segment& s, double u0, double u1);
 // Parameter whose distance from the start is `distance` (clamped to the curve); binary search in
-// the table, then one Newton step on the exact length.
+// the table, then one Newton step on the length inside the table step.
 double ParameterAtDistance(const std::vector<Segment>& segments, const ArcTable& table, double distance);
 
 } // namespace SplineMath

@@ -63,25 +63,34 @@ protected:
     }
 };
 
-// The segment pyramid against the tangent (Hermite) form of non-uniform Catmull-Rom, an
-// independent formulation: a wrong knot spacing or blend shows here.
-TEST(SplineMathTest, SegmentMatchesHermiteFormWithCentripetalKnots) {
+// Centripetal Catmull-Rom by the Barry-Goldman pyramid of linear blends over the knots, an
+// independent form of the same curve: a wrong knot spacing or tangent in the segment's
+// polynomial shows here.
+Vec3 Pyramid(const Vec3 (&p)[4], float u) {
+    float t[4] = {0, 0, 0, 0};
+    for (int i = 1; i < 4; ++i)
+        t[i] = t[i - 1] + std::sqrt(glm::length(p[i] - p[i - 1]));
+    float x = t[1] + (t[2] - t[1]) * u;
+    auto blend = [&](Vec3 a, Vec3 b, float ta, float tb) {
+        return ((tb - x) * a + (x - ta) * b) / (tb - ta);
+    };
+    Vec3 a1 = blend(p[0], p[1], t[0], t[1]), a2 = blend(p[1], p[2], t[1], t[2]),
+         a3 = blend(p[2], p[3], t[2], t[3]);
+    Vec3 b1 = blend(a1, a2, t[0], t[2]), b2 = blend(a2, a3, t[1], t[3]);
+    return blend(b1, b2, t[1], t[2]);
+}
+
+TEST(SplineMathTest, SegmentMatchesTheBarryGoldmanPyramid) {
     std::vector<Vec3> pts = {{0, 0, 0}, {1, 0, 9}, {5, 0, 10}, {5.5f, 0, 10.2f}, {12, 0, 3}};
     auto segments = SplineMath::BuildSegments(pts);
     ASSERT_EQ(segments.size(), 4u);
     const SplineMath::Segment& s = segments[1]; // an interior segment: p0..p3 are real points
-    auto knot = [](Vec3 a, Vec3 b) { return std::sqrt(glm::length(b - a)); };
-    float d0 = knot(pts[0], pts[1]), d1 = knot(pts[1], pts[2]), d2 = knot(pts[2], pts[3]);
-    Vec3 m1 = d1 * ((pts[1] - pts[0]) / d0 - (pts[2] - pts[0]) / (d0 + d1) + (pts[2] - pts[1]) / d1);
-    Vec3 m2 = d1 * ((pts[2] - pts[1]) / d1 - (pts[3] - pts[1]) / (d1 + d2) + (pts[3] - pts[2]) / d2);
+    const Vec3 quad[4] = {pts[0], pts[1], pts[2], pts[3]};
     for (float u : {0.0f, 0.2f, 0.5f, 0.77f, 1.0f}) {
-        float u2 = u * u, u3 = u2 * u;
-        Vec3 hermite = (2 * u3 - 3 * u2 + 1) * pts[1] + (u3 - 2 * u2 + u) * m1 + (-2 * u3 + 3 * u2) * pts[2] +
-                       (u3 - u2) * m2;
-        ExpectVecNear(SplineMath::SegmentPosition(s, u), hermite, 1e-4f);
-        Vec3 dHermite = (6 * u2 - 6 * u) * pts[1] + (3 * u2 - 4 * u + 1) * m1 + (-6 * u2 + 6 * u) * pts[2] +
-                        (3 * u2 - 2 * u) * m2;
-        ExpectVecNear(SplineMath::SegmentDerivative(s, u), dHermite, 1e-3f);
+        ExpectVecNear(SplineMath::SegmentPosition(s, u), Pyramid(quad, u), 1e-4f);
+        float h = 1e-3f;
+        Vec3 slope = (Pyramid(quad, u + h) - Pyramid(quad, u - h)) / (2 * h);
+        ExpectVecNear(SplineMath::SegmentDerivative(s, u), slope, 2e-2f);
     }
 }
 
