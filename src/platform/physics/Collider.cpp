@@ -47,25 +47,28 @@ void Collider::Refresh() {
     SceneObject& o = GetObject();
     uint64_t version = o.TransformVersion();
     ShapeFields fields = Fields();
-    Vec3 c = center;
-    if (_hasShape && version == _shapeVersion && fields == _shapeFields && c == _shapeCenter) return;
+    bool fieldsChanged = !_hasShape || fields != _shapeFields || center != _shapeCenter;
+    if (!fieldsChanged && version == _shapeVersion) return;
     _hasShape = true;
     _shapeVersion = version;
-    _shapeFields = fields;
-    _shapeCenter = c;
-
-    for (int i = 0; i < static_cast<int>(fields.size()); ++i) {
-        const char* name = FieldName(i);
-        if (!name || !*name) continue;
-        if (!std::isfinite(fields[i]) || fields[i] < 0) {
-            ReportBadField(i, fields[i]);
-            fields[i] = std::isfinite(fields[i]) ? std::fabs(fields[i]) : 0.0f;
+    if (fieldsChanged) {
+        // Checked only when a field changes; a moving collider reuses the checked values.
+        _shapeFields = fields;
+        _shapeCenter = center;
+        for (int i = 0; i < static_cast<int>(fields.size()); ++i) {
+            const char* name = FieldName(i);
+            if (!name || !*name) continue;
+            if (!std::isfinite(fields[i]) || fields[i] < 0) {
+                ReportBadField(i, fields[i]);
+                fields[i] = std::isfinite(fields[i]) ? std::fabs(fields[i]) : 0.0f;
+            }
         }
+        _checkedFields = fields;
+        Vec3 c = center;
+        _checkedCenter = std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.z) ? c : Vec3(0.0f);
     }
-    if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z)) c = Vec3(0.0f);
-    Vec3 worldCenter = Vec3(o.LocalToWorld() * Vec4(c, 1.0f));
-    Build(fields, worldCenter, o.Rotation(), glm::abs(o.LossyScale()), _shape);
-    _shape.UpdateBounds();
+    Vec3 worldCenter = Vec3(o.LocalToWorld() * Vec4(_checkedCenter, 1.0f));
+    Build(_checkedFields, worldCenter, o.Rotation(), glm::abs(o.LossyScale()), _shape);
 }
 
 const WorldShape& Collider::GetWorldShape() {

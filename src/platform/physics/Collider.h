@@ -56,8 +56,10 @@ private:
 
     WorldShape _shape;
     uint64_t _shapeVersion = 0;
-    ShapeFields _shapeFields{};
+    ShapeFields _shapeFields{}; // as last seen
     Vec3 _shapeCenter{0.0f};
+    ShapeFields _checkedFields{}; // as used (bad values replaced)
+    Vec3 _checkedCenter{0.0f};
     bool _hasShape = false;
     bool _reportedBadField = false;
 

@@ -165,12 +165,14 @@ void PhysicsWorld::Register(Collider& collider) {
     if (collider._slot >= 0) return;
     collider._slot = static_cast<int>(_colliders.size());
     _colliders.emplace_back(collider);
+    _orderValid = false;
 }
 
 void PhysicsWorld::Unregister(Collider& collider) {
     int slot = collider._slot;
     if (slot < 0 || slot >= static_cast<int>(_colliders.size())) return;
     collider._slot = -1;
+    _orderValid = false;
     if (slot != static_cast<int>(_colliders.size()) - 1) {
         _colliders[slot] = std::move(_colliders.back());
         if (Collider* moved = _colliders[slot].Get()) moved->_slot = slot;
@@ -188,6 +190,7 @@ void PhysicsWorld::GatherProxies() {
             // Colliders leave through OnDisable before they are freed; this is only a safety net.
             _colliders[i] = std::move(_colliders.back());
             _colliders.pop_back();
+            _orderValid = false;
             if (i < _colliders.size())
                 if (Collider* moved = _colliders[i].Get()) moved->_slot = static_cast<int>(i);
             continue;
@@ -204,23 +207,22 @@ void PhysicsWorld::FindCandidates() {
     if (n < 2) return;
     // Sweep along the axis where the bounds spread most: along a track that is the track's
     // direction, where a stack and the gates ahead of it overlap only a few neighbours.
-    Vec3 sum(0.0f), sumSq(0.0f);
+    glm::dvec3 sum(0.0), sumSq(0.0);
     for (const Proxy& p : _proxies) {
-        Vec3 c = (p.bounds.min + p.bounds.max) * 0.5f;
+        glm::dvec3 c = glm::dvec3(p.bounds.min + p.bounds.max) * 0.5;
         sum += c;
         sumSq += c * c;
     }
-    Vec3 variance = sumSq - sum * sum / static_cast<float>(n);
+    glm::dvec3 variance = sumSq - sum * sum / static_cast<double>(n);
     int axis = variance.x >= variance.y && variance.x >= variance.z ? 0 : (variance.y >= variance.z ? 1 : 2);
-    std::sort(_proxies.begin(), _proxies.end(), [axis](const Proxy& a, const Proxy& b) {
-        return a.bounds.min[axis] != b.bounds.min[axis] ? a.bounds.min[axis] < b.bounds.min[axis]
-                                                        : a.id < b.id;
-    });
+    // Keep last step's axis unless another is clearly better: a change costs a full sort.
+    if (_orderAxis >= 0 && variance[_orderAxis] * 1.25 >= variance[axis]) axis = _orderAxis;
+    SortAlong(axis);
     for (size_t i = 0; i < n; ++i) {
-        const Proxy& p = _proxies[i];
+        const Proxy& p = _proxies[_order[i]];
         float end = p.bounds.max[axis];
-        for (size_t j = i + 1; j < n && _proxies[j].bounds.min[axis] <= end; ++j) {
-            const Proxy& q = _proxies[j];
+        for (size_t j = i + 1; j < n && _proxies[_order[j]].bounds.min[axis] <= end; ++j) {
+            const Proxy& q = _proxies[_order[j]];
             if (p.body && p.body == q.body) continue;
             if (!p.bounds.Overlaps(q.bounds)) continue;
             if (!Physics::LayersCollide(p.layer, q.layer)) continue;
@@ -232,6 +234,35 @@ void PhysicsWorld::FindCandidates() {
         }
     }
     std::sort(_candidates.begin(), _candidates.end());
+}
+
+void PhysicsWorld::SortAlong(int axis) {
+    // Proxies are rebuilt in registry order every step, so last step's sorted order of indices
+    // still applies while nobody registered or left; bounds move little between frames, and an
+    // insertion sort of a nearly sorted list is linear. A big jump falls back to a full sort.
+    size_t n = _proxies.size();
+    auto less = [this, axis](uint32_t a, uint32_t b) {
+        float ma = _proxies[a].bounds.min[axis], mb = _proxies[b].bounds.min[axis];
+        return ma != mb ? ma < mb : _proxies[a].id < _proxies[b].id;
+    };
+    if (!_orderValid || _order.size() != n || axis != _orderAxis) {
+        _order.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            _order[i] = static_cast<uint32_t>(i);
+        std::sort(_order.begin(), _order.end(), less);
+    } else {
+        size_t budget = 8 * n;
+        for (size_t i = 1; i < n && budget; ++i) {
+            uint32_t v = _order[i];
+            size_t j = i;
+            for (; j > 0 && less(v, _order[j - 1]) && budget; --j, --budget)
+                _order[j] = _order[j - 1];
+            _order[j] = v;
+        }
+        if (!budget) std::sort(_order.begin(), _order.end(), less);
+    }
+    _orderAxis = axis;
+    _orderValid = true;
 }
 
 bool PhysicsWorld::StillMeet(Collider* a, Collider* b) const {

@@ -111,6 +111,7 @@ private:
 
     void GatherProxies();
     void FindCandidates();
+    void SortAlong(int axis);
     bool StillMeet(Collider* a, Collider* b) const;
     static bool Live(const Collider* c, uint32_t epoch);
     void Deliver(const Event& e);
@@ -120,6 +121,9 @@ private:
     std::vector<Ref<Collider>> _colliders;
     // Per-step scratch, kept to avoid allocating every frame.
     std::vector<Proxy> _proxies;
+    std::vector<uint32_t> _order; // proxies sorted along the sweep axis, kept between steps
+    int _orderAxis = -1;
+    bool _orderValid = false;
     std::vector<Candidate> _candidates;
     std::vector<Pair> _pairs;
     std::vector<Pair> _nextPairs;

@@ -6,6 +6,9 @@
 #include "support/TestScene.h"
 
 #include <functional>
+#include <map>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -263,6 +266,76 @@ TEST_F(ContactsTest, ContactsAreDeliveredInSequenceOrderExitsFirst) {
     Frames(1);
     EXPECT_EQ(log, (Lines{"A exit Probe", "Probe exit A", "C enter Big", "Big enter C", "A enter Big",
                           "Big enter A", "B enter Big", "Big enter B"}));
+}
+
+// The contacts reported over many frames of random motion (small steps and jumps, the stack
+// moving as one) always equal a brute-force check of every pair.
+TEST_F(ContactsTest, ReportedContactsMatchBruteForceUnderRandomMotion) {
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> pos(-12, 12), size(0.2f, 2.5f), step(-0.4f, 0.4f), angle(0, 360);
+    std::set<std::pair<Collider*, Collider*>> reported;
+    class PairRecorder : public Component {
+    public:
+        std::set<std::pair<Collider*, Collider*>>* reported = nullptr;
+        Collider* self = nullptr;
+        void OnTriggerEnter(Collider& other) override {
+            if (self->SequenceId() < other.SequenceId()) {
+                EXPECT_TRUE(reported->insert({self, &other}).second);
+            }
+        }
+        void OnTriggerExit(Collider& other) override {
+            if (self->SequenceId() < other.SequenceId()) {
+                EXPECT_EQ(reported->erase({self, &other}), 1u);
+            }
+        }
+    };
+    SceneObject& body = Object("Body", {0, 0, 0});
+    body.AddComponent<PhysicsBody>();
+    std::vector<Collider*> all;
+    for (int i = 0; i < 90; ++i) {
+        SceneObject* parent = i % 3 == 0 ? &body : nullptr;
+        SceneObject& o = Object("C" + std::to_string(i), {pos(rng), pos(rng) * 0.3f, pos(rng)}, parent);
+        o.SetEulerAngles({angle(rng), angle(rng), angle(rng)});
+        Collider* c = nullptr;
+        if (i % 3 == 0) {
+            auto& b = o.AddComponent<BoxCollider>();
+            b.size = {size(rng), size(rng), size(rng)};
+            c = &b;
+        } else if (i % 3 == 1) {
+            auto& sp = o.AddComponent<SphereCollider>();
+            sp.radius = size(rng) * 0.5f;
+            c = &sp;
+        } else {
+            auto& cap = o.AddComponent<CapsuleCollider>();
+            cap.radius = size(rng) * 0.3f;
+            cap.height = size(rng) * 2;
+            c = &cap;
+        }
+        auto& r = o.AddComponent<PairRecorder>();
+        r.reported = &reported;
+        r.self = c;
+        all.push_back(c);
+    }
+    for (int frame = 0; frame < 200; ++frame) {
+        for (Collider* c : all) {
+            if (rng() % 4) continue;
+            SceneObject& o = c->GetObject();
+            Vec3 to = rng() % 50 ? o.Position() + Vec3(step(rng), step(rng), step(rng))
+                                 : Vec3(pos(rng), pos(rng) * 0.3f, pos(rng));
+            o.SetPosition(glm::clamp(to, Vec3(-14), Vec3(14)));
+        }
+        body.SetPosition(Vec3(std::sin(frame * 0.05f) * 6, 0, std::cos(frame * 0.03f) * 6));
+        Frames(1);
+        std::set<std::pair<Collider*, Collider*>> expected;
+        for (size_t i = 0; i < all.size(); ++i)
+            for (size_t j = i + 1; j < all.size(); ++j) {
+                Collider *a = all[i], *b = all[j];
+                if (a->AttachedBody() && a->AttachedBody() == b->AttachedBody()) continue;
+                if (Shapes::Overlap(a->GetWorldShape(), b->GetWorldShape())) expected.insert({a, b});
+            }
+        ASSERT_EQ(reported, expected) << "frame " << frame;
+    }
+    EXPECT_GT(reported.size(), 5u);
 }
 
 // ---------------------------------------------------------------- layer matrix
