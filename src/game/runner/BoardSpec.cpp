@@ -1,0 +1,3 @@
+#include "game/runner/BoardSpec.h"
+
+TR_COMPONENT(Game::BoardSpec, "BoardSpec")

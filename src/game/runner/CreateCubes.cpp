@@ -1,0 +1,49 @@
+#include "game/runner/CreateCubes.h"
+
+#include "game/runner/BoardSpec.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+
+#include <string>
+
+namespace Game {
+
+void CreateCubes::Reflect(Engine::TypeBuilder<CreateCubes>& t) {
+    t.Field("boardTemplate", &CreateCubes::boardTemplate)
+        .Field("numberOfObjects", &CreateCubes::numberOfObjects)
+        .Field("spacing", &CreateCubes::spacing)
+        .Field("spawnOnCreate", &CreateCubes::spawnOnCreate)
+        .Action("SpawnObjects", &CreateCubes::SpawnObjects);
+}
+
+void CreateCubes::OnCreate() {
+    if (spawnOnCreate) SpawnObjects();
+}
+
+void CreateCubes::SpawnObjects() {
+    Engine::SceneObject& self = GetObject();
+    if (!boardTemplate) {
+        Engine::Log::Error("CreateCubes: " + self.Path() + ": boardTemplate \"" + boardTemplate.path +
+                           "\" is not loaded; no steps built");
+        return;
+    }
+    for (int i = 0; i < numberOfObjects; ++i) {
+        // Unturned in the column's own frame, so a column on a turned finish turns with it.
+        Engine::Ref<Engine::SceneObject> step = GetScene().Instantiate(*boardTemplate, &self);
+        if (!step) continue;
+        step->SetParent(&self, false);
+        step->SetLocalPose(Engine::Vec3(0.0f, spacing * static_cast<float>(i), 0.0f), Engine::IdentityQuat());
+        step->SetName("Step " + std::to_string(i));
+        BoardSpec* spec = step->GetComponent<BoardSpec>();
+        if (!spec) spec = step->GetComponentInChildren<BoardSpec>(true);
+        if (spec)
+            spec->SetText(std::to_string(i * MoneyPerStep));
+        else if (i == 0)
+            Engine::Log::Error("CreateCubes: " + self.Path() + ": boardTemplate \"" + boardTemplate.path +
+                               "\" has no BoardSpec; the steps are not labelled");
+    }
+}
+
+} // namespace Game
+
+TR_COMPONENT(Game::CreateCubes, "CreateCubes")
