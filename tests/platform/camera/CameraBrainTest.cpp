@@ -3,6 +3,8 @@
 #include "platform/camera/Camera.h"
 #include "platform/camera/CameraNoise.h"
 #include "platform/camera/VirtualCamera.h"
+#include "platform/core/Log.h"
+#include "platform/core/Template.h"
 #include "support/TestScene.h"
 
 #include <cmath>
@@ -262,6 +264,36 @@ TEST(CameraNoiseTest, NoiseIsSmooth) {
         EXPECT_LT(std::fabs(v - previous), 0.1f);
         previous = v;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CameraBrainTest, CamerasLoadFromContent) {
+    LogCapture log;
+    LoadContext ctx("Scenes/Cameras");
+    auto tpl = Template::FromJson(Json::parse(R"({"objects": [{"name": "Rig", "children": [
+        {"name": "Tracker", "position": [0, 0, 30]},
+        {"name": "GameCamera", "components": [
+            {"type": "VirtualCamera", "fields": {"priority": 12, "follow": "Rig/Tracker", "lookAt": "Rig/Tracker",
+             "followOffset": [0, 6, -9], "followSpace": "World", "positionDamping": [0, 0, 0], "aimDamping": 0,
+             "lens": {"fieldOfView": 50, "farClipPlane": 150}}},
+            {"type": "CameraNoise", "fields": {"amplitudeGain": 0, "frequency": 2, "seed": 4}}]}]}]})"),
+                                  "Scenes/Cameras", ctx);
+    ASSERT_TRUE(tpl);
+    EXPECT_EQ(ctx.errors, 0) << (log.Lines().empty() ? "" : log.Lines()[0].text);
+    Ref<SceneObject> rig = scene->Instantiate(*tpl);
+    auto* vcam = rig->Find("GameCamera")->GetComponent<VirtualCamera>();
+    ASSERT_TRUE(vcam);
+    EXPECT_EQ(vcam->Priority(), 12);
+    EXPECT_EQ(vcam->follow.Get(), rig->Find("Tracker")); // the clone's own tracker
+    EXPECT_EQ(vcam->followSpace, VirtualCamera::FollowSpace::World);
+    Frames(1);
+    ExpectNear(CameraPosition(), {0, 6, 21});
+    EXPECT_FLOAT_EQ(camera->fieldOfView, 50);
+    EXPECT_FLOAT_EQ(camera->farClipPlane, 150);
+    EXPECT_FLOAT_EQ(camera->nearClipPlane, 0.3f);
 }
 
 } // namespace
