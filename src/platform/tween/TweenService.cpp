@@ -25,8 +25,13 @@ struct RoutineState {
     Wait::Kind carryKind = Wait::Kind::None;
     bool stopped = false;
 
-    // A component whose destruction was asked runs no more steps.
-    bool Running() const { return !stopped && owner && !owner->IsDestroyRequested(); }
+    // A component whose destruction was asked, or that stopped being enabled on an active object
+    // without its disable step (deactivated inside its own created step), runs no more steps.
+    bool Running() const {
+        Component* c = owner.Get();
+        return !stopped && c && !c->IsDestroyRequested() && c->IsEnabled() &&
+               c->GetObject().ActiveInHierarchy();
+    }
 };
 
 } // namespace Detail

@@ -200,6 +200,32 @@ TEST_F(RoutineTest, RoutinesEndWhenTheirObjectIsDeactivatedOrTheComponentDisable
     EXPECT_EQ(steps, 1);
 }
 
+// Starts a routine in its created step, then switches its own object off before it is enabled
+// (the way a feature switch turns a feature off): no disable step runs for it.
+class SelfSwitchingOff : public Component {
+public:
+    int* steps = nullptr;
+    void OnCreate() override {
+        Routine::Start(*this, [this] {
+            ++*steps;
+            return Wait::NextFrame();
+        });
+        GetObject().SetActive(false);
+    }
+};
+
+TEST_F(RoutineTest, ARoutineOfAComponentSwitchedOffInItsCreatedStepStops) {
+    int steps = 0;
+    auto& holder = scene->CreateObject("Holder");
+    holder.SetActive(false);
+    auto& feature = scene->CreateObject("Feature", &holder);
+    feature.AddComponent<SelfSwitchingOff>().steps = &steps;
+    holder.SetActive(true);
+    Frames(3);
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(scene->GetModule<TweenService>().RunningRoutineCount(), 0);
+}
+
 TEST_F(RoutineTest, ARoutineCannotStartOnAnInactiveObjectOrADisabledComponent) {
     LogCapture log;
     object->SetActive(false);
