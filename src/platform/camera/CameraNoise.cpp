@@ -40,6 +40,9 @@ float Gradient(int64_t cell, uint32_t channel) {
 } // namespace
 
 float CameraNoise::Noise1D(double x, uint32_t channel) {
+    if (!std::isfinite(x)) return 0;
+    // Kept in a range where the cell index converts safely; the pattern repeats after 2^20 cycles.
+    x = std::fmod(x, 1048576.0);
     double cell = std::floor(x);
     float f = static_cast<float>(x - cell);
     auto i = static_cast<int64_t>(cell);
@@ -51,7 +54,7 @@ float CameraNoise::Noise1D(double x, uint32_t channel) {
 
 void CameraNoise::Advance(float deltaTime) {
     if (!std::isfinite(deltaTime) || !std::isfinite(frequency) || !std::isfinite(frequencyGain)) return;
-    _time += static_cast<double>(deltaTime) * frequency * frequencyGain;
+    _time = std::fmod(_time + static_cast<double>(deltaTime) * frequency * frequencyGain, 1048576.0);
 }
 
 Vec3 CameraNoise::PositionOffset() const {

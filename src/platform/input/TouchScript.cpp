@@ -11,6 +11,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 namespace Engine {
@@ -179,7 +180,9 @@ std::optional<TouchScript> TouchScript::FromJson(const nlohmann::json& json, std
             const char* name = axis == 0 ? "x" : "y";
             auto v = e.find(name);
             if (v == e.end() && *action == Action::Cancel) continue;
-            if (v == e.end() || !v->is_number() || !std::isfinite(v->get<double>()))
+            // Beyond float range the conversion itself would be undefined, so it is refused first.
+            if (v == e.end() || !v->is_number() || !std::isfinite(v->get<double>()) ||
+                std::fabs(v->get<double>()) > std::numeric_limits<float>::max())
                 return Report(source, i, name, v == e.end() ? "" : v->dump()), std::nullopt;
             p[axis] = v->get<float>();
         }

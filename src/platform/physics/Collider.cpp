@@ -159,8 +159,8 @@ const char* CapsuleCollider::FieldName(int index) const {
 
 void CapsuleCollider::Build(const ShapeFields& f, Vec3 worldCenter, Quat rotation, Vec3 scale,
                             WorldShape& out) const {
-    int axis = static_cast<int>(f[2]);
-    if (axis < 0 || axis > 2) axis = 1;
+    // A direction outside X, Y, Z (a stray number in content) stands up along Y.
+    int axis = f[2] >= 0 && f[2] <= 2 ? static_cast<int>(f[2]) : 1;
     int o1 = (axis + 1) % 3, o2 = (axis + 2) % 3;
     float r = f[0] * std::max(scale[o1], scale[o2]);
     float half = std::max(0.0f, f[1] * scale[axis] * 0.5f - r);

@@ -211,6 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadScript{"1 down 1 nan", "nan"}, BadScript{"1 move 1e50 0", "1e50"},
                       BadScript{R"([{"frame": 1, "action": "down", "x": "7", "y": 0}])", "x"},
                       BadScript{R"([{"frame": 1.5, "action": "down", "x": 1, "y": 0}])", "frame"},
+                      BadScript{R"([{"frame": 1, "action": "down", "x": 1, "y": 1e300}])", "y"},
                       BadScript{R"({"taps": []})", "touches"},
                       BadScript{R"([{"frame": 1, "action": "down", "x": 1)", "JSON"}));
 
