@@ -18,7 +18,7 @@ public:
     TR_NESTED_ENUM(Shadows, {"None", 0}, {"Hard", 1}, {"Soft", 2})
 
     Color color = Rgb(0xFFF4E0);
-    float intensity = 1.0f;
+    float intensity = 0.6f;
     Shadows shadows = Shadows::Soft;
     float shadowStrength = 0.45f; // how dark a shadow is, 0..1
 
@@ -38,7 +38,7 @@ struct RenderSettingsData {
 
     Color ambientSky = Rgb(0xDDE8F5);
     Color ambientGround = Rgb(0xC9B8B0);
-    float ambientIntensity = 0.62f;
+    float ambientIntensity = 0.55f;
     bool fog = true;
     FogMode fogMode = FogMode::Linear;
     Color fogColor = Rgb(0xE8F3FB);
@@ -46,7 +46,7 @@ struct RenderSettingsData {
     float fogEnd = 120;
     float fogDensity = 0.015f;
     bool sky = true;
-    Color skyTop = Rgb(0x7EC4F2);
+    Color skyTop = Rgb(0x5DB8F0);
     Color skyHorizon = Rgb(0xEAF5FC);
     Color skyBottom = Rgb(0xF4E9E1);
 

@@ -237,7 +237,7 @@ struct Mesher {
         font.LayoutText(c.text, st.size, st.align, maxWidth, layout, true);
         const UiRect& r = c.rect;
         float boxW = maxWidth > 0 ? maxWidth : layout.size.x;
-        Vec2 origin; // top-left of the layout box
+        Vec2 origin(0.0f); // top-left of the layout box
         switch (st.align) {
         case Font::Align::Left:
             origin.x = r.x;

@@ -1,0 +1,894 @@
+// GlRenderer: the GLES 3 backend. See GlRenderer.h for the frame's passes.
+#include "platform/render/gl/GlRenderer.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneObject.h"
+#include "platform/render/Font.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/NullRenderer.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/QualitySettings.h"
+#include "platform/render/RenderFrame.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/TextMesh.h"
+#include "platform/render/UiDrawList.h"
+#include "platform/render/gl/GlShaders.h"
+
+#include <GLES3/gl3.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+
+namespace Engine {
+
+namespace {
+
+GLuint Compile(GLenum type, const char* source, const char* name) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        Log::Error(std::string("GL shader ") + name + " does not compile: " + log);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint Link(const char* vs, const char* fs, const char* name) {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, name);
+    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, name);
+    if (!v || !f) {
+        if (v) glDeleteShader(v);
+        if (f) glDeleteShader(f);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        Log::Error(std::string("GL program ") + name + " does not link: " + log);
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+struct Program {
+    GLuint id = 0;
+    std::unordered_map<std::string, GLint> uniforms;
+    GLint U(const char* name) {
+        auto it = uniforms.find(name);
+        if (it != uniforms.end()) return it->second;
+        GLint loc = glGetUniformLocation(id, name);
+        uniforms.emplace(name, loc);
+        return loc;
+    }
+};
+
+struct MeshVertex {
+    float position[3];
+    float normal[3];
+    float uv[2];
+    uint32_t color;
+};
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0, deltas = 0;
+    uint64_t version = 0;
+    int shapes = 0;
+    int64_t lastUsed = 0;
+};
+
+struct TextVertex {
+    float position[3];
+    float uv[2];
+    uint32_t color;
+    uint32_t outline;
+    float outlineWidth;
+};
+
+struct ParticleInstance {
+    float positionSize[4];
+    uint32_t color;
+    float rotation[4];
+};
+
+struct Texture {
+    GLuint id = 0;
+    int64_t lastUsed = 0;
+};
+
+// An offscreen target for reduced render scale and multisampling.
+struct Target {
+    GLuint fbo = 0, color = 0, depth = 0;
+    int width = 0, height = 0, samples = 0;
+    void Release() {
+        if (fbo) glDeleteFramebuffers(1, &fbo);
+        if (color) glDeleteRenderbuffers(1, &color);
+        if (depth) glDeleteRenderbuffers(1, &depth);
+        *this = {};
+    }
+    bool Ensure(int w, int h, int s, bool withDepth) {
+        if (fbo && w == width && h == height && s == samples) return true;
+        Release();
+        width = w;
+        height = h;
+        samples = s;
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glGenRenderbuffers(1, &color);
+        glBindRenderbuffer(GL_RENDERBUFFER, color);
+        if (s > 0)
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_RGBA8, w, h);
+        else
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        if (withDepth) {
+            glGenRenderbuffers(1, &depth);
+            glBindRenderbuffer(GL_RENDERBUFFER, depth);
+            if (s > 0)
+                glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_DEPTH_COMPONENT24, w, h);
+            else
+                glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+        }
+        bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!ok) Release();
+        return ok;
+    }
+};
+
+void SetColor(Program& p, const char* name, Color c) {
+    glUniform4f(p.U(name), c.r, c.g, c.b, c.a);
+}
+void SetVec3(Program& p, const char* name, Vec3 v) {
+    glUniform3f(p.U(name), v.x, v.y, v.z);
+}
+
+class GlRenderer final : public Renderer {
+public:
+    bool Initialize();
+    ~GlRenderer() override;
+    std::string_view Name() const override { return "gles3"; }
+    void Render(Scene& scene, int width, int height) override;
+    void RenderUi(const UiDrawList& list, int width, int height) override;
+
+private:
+    GpuMesh* Upload(const Mesh& mesh);
+    GLuint TextureFor(const Material& m);
+    void UploadAtlases();
+    void PointInstances(GLuint buffer, uint32_t first);
+    void DrawBatches(const std::vector<DrawBatch>& batches, GLuint instanceBuffer, Program& program,
+                     bool shadow);
+    void ShadowPass(const FrameData& f);
+    void SkyPass(const FrameData& f);
+    void TextPass(const FrameData& f);
+    void ParticlePass(const std::vector<const ParticleSystem*>& systems, const FrameData& f, bool overlay);
+    void Collect();
+
+    Program _mesh, _depth, _sky, _text, _particle, _ui;
+    GLuint _emptyVao = 0;
+    GLuint _instanceBuffer = 0, _shadowInstanceBuffer = 0;
+    GLuint _textVao = 0, _textVbo = 0;
+    GLuint _particleVao = 0, _particleQuad = 0, _particleInstances = 0;
+    GLuint _uiVao = 0, _uiVbo = 0, _uiIbo = 0;
+    GLuint _glyphTexture = 0, _spriteTexture = 0, _whiteTexture = 0;
+    uint64_t _spriteVersion = 0;
+    bool _glyphAllocated = false;
+    GLuint _shadowFbo = 0, _shadowTexture = 0;
+    int _shadowSize = 0;
+    Mat4 _lightViewProj{1.0f};
+    Target _scene, _resolve;
+
+    std::unordered_map<uint64_t, GpuMesh> _meshes;
+    std::unordered_map<std::string, Texture> _textures;
+    int64_t _frame = 0;
+
+    FrameBuilder _builder;
+    FrameData _frameData;
+    UiGeometry _uiGeometry;
+    std::vector<TextVertex> _textVerts;
+    std::vector<ParticleInstance> _particleData;
+    FrameData _lastFrame; // camera of the last 3D frame, for particles drawn over the UI
+    bool _haveLastFrame = false;
+};
+
+GlRenderer::~GlRenderer() {
+    for (auto& [id, m] : _meshes) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+        if (m.deltas) glDeleteBuffers(1, &m.deltas);
+    }
+    for (auto& [k, t] : _textures)
+        glDeleteTextures(1, &t.id);
+    GLuint textures[] = {_glyphTexture, _spriteTexture, _whiteTexture, _shadowTexture};
+    glDeleteTextures(4, textures);
+    GLuint buffers[] = {
+        _instanceBuffer, _shadowInstanceBuffer, _textVbo, _particleQuad, _particleInstances, _uiVbo, _uiIbo};
+    glDeleteBuffers(7, buffers);
+    GLuint vaos[] = {_emptyVao, _textVao, _particleVao, _uiVao};
+    glDeleteVertexArrays(4, vaos);
+    if (_shadowFbo) glDeleteFramebuffers(1, &_shadowFbo);
+    _scene.Release();
+    _resolve.Release();
+    for (Program* p : {&_mesh, &_depth, &_sky, &_text, &_particle, &_ui})
+        if (p->id) glDeleteProgram(p->id);
+}
+
+bool GlRenderer::Initialize() {
+    _mesh.id = Link(GlShaders::MeshVertex, GlShaders::MeshFragment, "mesh");
+    _depth.id = Link(GlShaders::DepthVertex, GlShaders::DepthFragment, "depth");
+    _sky.id = Link(GlShaders::SkyVertex, GlShaders::SkyFragment, "sky");
+    _text.id = Link(GlShaders::TextVertex, GlShaders::TextFragment, "text");
+    _particle.id = Link(GlShaders::ParticleVertex, GlShaders::ParticleFragment, "particle");
+    _ui.id = Link(GlShaders::UiVertex, GlShaders::UiFragment, "ui");
+    if (!_mesh.id || !_depth.id || !_sky.id || !_text.id || !_particle.id || !_ui.id) return false;
+
+    glGenVertexArrays(1, &_emptyVao);
+    glGenBuffers(1, &_instanceBuffer);
+    glGenBuffers(1, &_shadowInstanceBuffer);
+
+    // World text.
+    glGenVertexArrays(1, &_textVao);
+    glGenBuffers(1, &_textVbo);
+    glBindVertexArray(_textVao);
+    glBindBuffer(GL_ARRAY_BUFFER, _textVbo);
+    GLsizei ts = sizeof(TextVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, ts, (void*)offsetof(TextVertex, position));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, ts, (void*)offsetof(TextVertex, uv));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, ts, (void*)offsetof(TextVertex, color));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, ts, (void*)offsetof(TextVertex, outline));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, ts, (void*)offsetof(TextVertex, outlineWidth));
+
+    // Particles: one quad, instanced.
+    glGenVertexArrays(1, &_particleVao);
+    glGenBuffers(1, &_particleQuad);
+    glGenBuffers(1, &_particleInstances);
+    glBindVertexArray(_particleVao);
+    const float quad[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
+    glBindBuffer(GL_ARRAY_BUFFER, _particleQuad);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, _particleInstances);
+    GLsizei ps = sizeof(ParticleInstance);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, ps, (void*)offsetof(ParticleInstance, positionSize));
+    glVertexAttribDivisor(1, 1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, ps, (void*)offsetof(ParticleInstance, color));
+    glVertexAttribDivisor(2, 1);
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, ps, (void*)offsetof(ParticleInstance, rotation));
+    glVertexAttribDivisor(3, 1);
+
+    // UI.
+    glGenVertexArrays(1, &_uiVao);
+    glGenBuffers(1, &_uiVbo);
+    glGenBuffers(1, &_uiIbo);
+    glBindVertexArray(_uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, _uiVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _uiIbo);
+    GLsizei us = sizeof(UiVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, us, (void*)offsetof(UiVertex, position));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, us, (void*)offsetof(UiVertex, uv));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, us, (void*)offsetof(UiVertex, local));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, us, (void*)offsetof(UiVertex, color));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, us, (void*)offsetof(UiVertex, color2));
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, us, (void*)offsetof(UiVertex, params));
+    glEnableVertexAttribArray(6);
+    glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, us, (void*)offsetof(UiVertex, extra));
+    glBindVertexArray(0);
+
+    // Textures: glyphs (R8), sprites (RGBA8), a white one for untextured draws.
+    glGenTextures(1, &_glyphTexture);
+    glGenTextures(1, &_spriteTexture);
+    glGenTextures(1, &_whiteTexture);
+    const uint32_t white = 0xffffffffu;
+    glBindTexture(GL_TEXTURE_2D, _whiteTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    for (GLuint t : {_glyphTexture, _spriteTexture}) {
+        glBindTexture(GL_TEXTURE_2D, t);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glFrontFace(GL_CW); // the world is left-handed: front faces wind clockwise on screen
+    return true;
+}
+
+// ---------------------------------------------------------------- resources
+
+GpuMesh* GlRenderer::Upload(const Mesh& mesh) {
+    GpuMesh& g = _meshes[mesh.Id()];
+    g.lastUsed = _frame;
+    if (g.vao && g.version == mesh.Version()) return &g;
+    if (!g.vao) {
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ibo);
+    }
+    g.version = mesh.Version();
+    std::vector<MeshVertex> verts(mesh.positions.size());
+    for (size_t i = 0; i < verts.size(); ++i) {
+        const Vec3& p = mesh.positions[i];
+        Vec3 n = i < mesh.normals.size() ? mesh.normals[i] : Vec3(0, 1, 0);
+        Vec2 uv = i < mesh.uvs.size() ? mesh.uvs[i] : Vec2(0.0f);
+        Color c = i < mesh.colors.size() ? mesh.colors[i] : Color(1.0f);
+        verts[i] = MeshVertex{{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y}, PackColor(c)};
+    }
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(MeshVertex)), verts.data(),
+                 GL_STATIC_DRAW);
+    GLsizei s = sizeof(MeshVertex);
+    glEnableVertexAttribArray(GlShaders::APosition);
+    glVertexAttribPointer(GlShaders::APosition, 3, GL_FLOAT, GL_FALSE, s,
+                          (void*)offsetof(MeshVertex, position));
+    glEnableVertexAttribArray(GlShaders::ANormal);
+    glVertexAttribPointer(GlShaders::ANormal, 3, GL_FLOAT, GL_FALSE, s, (void*)offsetof(MeshVertex, normal));
+    glEnableVertexAttribArray(GlShaders::AUv);
+    glVertexAttribPointer(GlShaders::AUv, 2, GL_FLOAT, GL_FALSE, s, (void*)offsetof(MeshVertex, uv));
+    glEnableVertexAttribArray(GlShaders::AColor);
+    glVertexAttribPointer(GlShaders::AColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, s,
+                          (void*)offsetof(MeshVertex, color));
+    g.shapes = std::min(mesh.BlendShapeCount(), 4);
+    if (g.shapes > 0) {
+        if (!g.deltas) glGenBuffers(1, &g.deltas);
+        std::vector<float> d(mesh.positions.size() * 12, 0.0f);
+        for (int k = 0; k < g.shapes; ++k) {
+            const auto& shape = mesh.blendShapes[k];
+            for (size_t i = 0; i < mesh.positions.size() && i < shape.deltaPositions.size(); ++i)
+                for (int c = 0; c < 3; ++c)
+                    d[i * 12 + k * 3 + c] = shape.deltaPositions[i][c];
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, g.deltas);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.size() * sizeof(float)), d.data(),
+                     GL_STATIC_DRAW);
+    }
+    for (int k = 0; k < 4; ++k) {
+        if (k < g.shapes) {
+            glEnableVertexAttribArray(GlShaders::ADelta0 + k);
+            glVertexAttribPointer(GlShaders::ADelta0 + k, 3, GL_FLOAT, GL_FALSE, 48,
+                                  (void*)(uintptr_t)(k * 12));
+        } else {
+            glDisableVertexAttribArray(GlShaders::ADelta0 + k);
+        }
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
+                 mesh.indices.data(), GL_STATIC_DRAW);
+    for (int k = 0; k < 5; ++k) {
+        glEnableVertexAttribArray(GlShaders::IModel0 + k);
+        glVertexAttribDivisor(GlShaders::IModel0 + k, 1);
+    }
+    glBindVertexArray(0);
+    return &g;
+}
+
+GLuint GlRenderer::TextureFor(const Material& m) {
+    std::string key = m.texture.Key();
+    Texture& t = _textures[key];
+    t.lastUsed = _frame;
+    if (t.id) return t.id;
+    Image img = GenerateTexture(m.texture);
+    glGenTextures(1, &t.id);
+    glBindTexture(GL_TEXTURE_2D, t.id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 img.pixels.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    return t.id;
+}
+
+void GlRenderer::UploadAtlases() {
+    GlyphAtlas& glyphs = GlyphAtlas::Instance();
+    if (!glyphs.Pixels().empty() && glyphs.DirtyLow() <= glyphs.DirtyHigh()) {
+        glBindTexture(GL_TEXTURE_2D, _glyphTexture);
+        if (!_glyphAllocated) {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, GlyphAtlas::Size, GlyphAtlas::Size, 0, GL_RED,
+                         GL_UNSIGNED_BYTE, glyphs.Pixels().data());
+            _glyphAllocated = true;
+        } else {
+            int lo = glyphs.DirtyLow(), rows = glyphs.DirtyHigh() - lo + 1;
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, lo, GlyphAtlas::Size, rows, GL_RED, GL_UNSIGNED_BYTE,
+                            glyphs.Pixels().data() + static_cast<size_t>(lo) * GlyphAtlas::Size);
+        }
+        glyphs.MarkUploaded();
+    }
+    SpriteAtlas& sprites = SpriteAtlas::Instance();
+    if (sprites.Version() != _spriteVersion && !sprites.GetImage().IsEmpty()) {
+        glBindTexture(GL_TEXTURE_2D, _spriteTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, SpriteAtlas::Size, SpriteAtlas::Size, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, sprites.GetImage().pixels.data());
+        _spriteVersion = sprites.Version();
+    }
+}
+
+void GlRenderer::Collect() {
+    // Meshes and textures nobody drew for a while are let go (a rebuilt road leaves its old mesh).
+    if (_frame % 120 != 0) return;
+    for (auto it = _meshes.begin(); it != _meshes.end();) {
+        if (_frame - it->second.lastUsed > 300) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ibo);
+            if (it->second.deltas) glDeleteBuffers(1, &it->second.deltas);
+            it = _meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = _textures.begin(); it != _textures.end();) {
+        if (_frame - it->second.lastUsed > 600) {
+            glDeleteTextures(1, &it->second.id);
+            it = _textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- passes
+
+void GlRenderer::PointInstances(GLuint buffer, uint32_t first) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    size_t base = static_cast<size_t>(first) * sizeof(InstanceData);
+    GLsizei s = sizeof(InstanceData);
+    for (int c = 0; c < 4; ++c)
+        glVertexAttribPointer(GlShaders::IModel0 + c, 4, GL_FLOAT, GL_FALSE, s,
+                              (void*)(base + offsetof(InstanceData, model) + c * sizeof(Vec4)));
+    glVertexAttribPointer(GlShaders::IWeights, 4, GL_FLOAT, GL_FALSE, s,
+                          (void*)(base + offsetof(InstanceData, weights)));
+}
+
+void GlRenderer::DrawBatches(const std::vector<DrawBatch>& batches, GLuint instanceBuffer, Program& p,
+                             bool shadow) {
+    const Material* bound = nullptr;
+    bool cullDisabled = false;
+    for (const DrawBatch& b : batches) {
+        GpuMesh* g = Upload(*b.mesh);
+        Mesh::SubMesh sub = b.mesh->GetSubMesh(b.subMesh);
+        if (sub.indexCount == 0) continue;
+        if (!shadow && b.material != bound) {
+            const Material& m = *b.material;
+            SetColor(p, "uColor", m.color);
+            SetColor(p, "uEmission", m.emission);
+            SetColor(p, "uRimColor", m.rimColor);
+            glUniform4f(p.U("uSurface"), m.rimStrength, m.specular, m.shininess, m.unlit ? 1.0f : 0.0f);
+            glUniform2f(p.U("uTexScale"), m.textureScale.x, m.textureScale.y);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, m.HasTexture() ? TextureFor(m) : _whiteTexture);
+            if (m.doubleSided != cullDisabled) {
+                cullDisabled = m.doubleSided;
+                if (cullDisabled)
+                    glDisable(GL_CULL_FACE);
+                else
+                    glEnable(GL_CULL_FACE);
+            }
+            bound = b.material;
+        }
+        if (!shadow) {
+            const Material& m = *b.material;
+            glUniform4f(p.U("uSurface2"), m.HasTexture() ? 1.0f : 0.0f,
+                        (b.receiveShadows && m.shadowReceive > 0.5f) ? 1.0f : 0.0f,
+                        m.transparent ? 1.0f : 0.0f, m.doubleSided ? 1.0f : 0.0f);
+        }
+        glBindVertexArray(g->vao);
+        PointInstances(instanceBuffer, b.firstInstance);
+        glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT,
+                                (void*)(uintptr_t)(sub.firstIndex * sizeof(uint32_t)),
+                                static_cast<GLsizei>(b.instanceCount));
+        ++_stats.drawCalls;
+        if (shadow) ++_stats.shadowDrawCalls;
+        _stats.triangles += static_cast<int>(sub.indexCount / 3 * b.instanceCount);
+        if (!shadow) _stats.instances += static_cast<int>(b.instanceCount);
+    }
+    if (cullDisabled) glEnable(GL_CULL_FACE);
+}
+
+void GlRenderer::ShadowPass(const FrameData& f) {
+    const auto& level = QualitySettings::Current();
+    int size = std::clamp(level.shadowResolution, 256, 4096);
+    if (size != _shadowSize) {
+        if (!_shadowTexture) glGenTextures(1, &_shadowTexture);
+        glBindTexture(GL_TEXTURE_2D, _shadowTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        if (!_shadowFbo) glGenFramebuffers(1, &_shadowFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, _shadowTexture, 0);
+        GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        _shadowSize = size;
+    }
+    // The lit region: a sphere around the near part of the view, snapped to whole texels so
+    // shadows do not shimmer as the camera moves.
+    float range = level.shadowDistance;
+    float radius = range * 0.5f;
+    Vec3 centre = f.cameraPosition + f.cameraForward * (radius + f.nearPlane);
+    Vec3 dir = glm::normalize(f.light.direction);
+    Vec3 up = std::fabs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    Mat4 view = glm::lookAtRH(Vec3(0.0f), dir, up);
+    Vec3 c = Vec3(view * Vec4(centre, 1.0f));
+    float texel = 2 * radius / size;
+    c.x = std::floor(c.x / texel) * texel;
+    c.y = std::floor(c.y / texel) * texel;
+    Mat4 proj = glm::orthoRH_NO(c.x - radius, c.x + radius, c.y - radius, c.y + radius, -c.z - radius * 3,
+                                -c.z + radius * 3);
+    _lightViewProj = proj * view;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
+    glViewport(0, 0, size, size);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE); // open shapes (a glass, a panel) still cast
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    glUseProgram(_depth.id);
+    glUniformMatrix4fv(_depth.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(_lightViewProj));
+    glBindBuffer(GL_ARRAY_BUFFER, _shadowInstanceBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.shadowInstances.size() * sizeof(InstanceData)),
+                 f.shadowInstances.data(), GL_STREAM_DRAW);
+    DrawBatches(f.shadowCasters, _shadowInstanceBuffer, _depth, true);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_CULL_FACE);
+}
+
+void GlRenderer::SkyPass(const FrameData& f) {
+    glUseProgram(_sky.id);
+    Mat4 inv = glm::inverse(f.viewProjection);
+    glUniformMatrix4fv(_sky.U("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+    SetVec3(_sky, "uCameraPos", f.cameraPosition);
+    SetVec3(_sky, "uTop", Vec3(f.settings.skyTop));
+    SetVec3(_sky, "uHorizon", Vec3(f.settings.skyHorizon));
+    SetVec3(_sky, "uBottom", Vec3(f.settings.skyBottom));
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(_emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glEnable(GL_CULL_FACE);
+    ++_stats.drawCalls;
+    ++_stats.triangles;
+}
+
+void GlRenderer::TextPass(const FrameData& f) {
+    if (f.texts.empty()) return;
+    _textVerts.clear();
+    Mat4 camWorld = glm::inverse(f.view);
+    Vec3 camRight = glm::normalize(Vec3(camWorld[0])), camUp = glm::normalize(Vec3(camWorld[1]));
+    for (const TextMesh* t : f.texts) {
+        const Font::Layout& layout = t->GetLayout();
+        Vec2 off = t->AnchorOffset();
+        const SceneObject& o = t->GetObject();
+        Mat4 m = o.LocalToWorld();
+        if (t->billboard) {
+            Vec3 s = o.LossyScale();
+            m = Mat4(Vec4(camRight * s.x, 0), Vec4(camUp * s.y, 0),
+                     Vec4(glm::cross(camRight, camUp) * s.z, 0), Vec4(o.Position(), 1));
+        }
+        float size = std::max(t->characterSize, 1e-4f);
+        float perUnit = Font::SdfPerPixel / 255.0f * Font::BakeSize / size;
+        float outline = std::clamp(t->outlineWidth * size * perUnit, 0.0f, 0.45f);
+        uint32_t color = PackColor(t->color), oc = PackColor(t->outlineColor);
+        for (const Font::Quad& q : layout.quads) {
+            Vec2 p0 = q.p0 + off, p1 = q.p1 + off;
+            Vec2 corners[4] = {p0, {p1.x, p0.y}, p1, {p0.x, p1.y}};
+            Vec2 uvs[4] = {q.uv0, {q.uv1.x, q.uv0.y}, q.uv1, {q.uv0.x, q.uv1.y}};
+            TextVertex v[4];
+            for (int i = 0; i < 4; ++i) {
+                Vec3 w = Vec3(m * Vec4(corners[i], 0, 1));
+                v[i] = TextVertex{{w.x, w.y, w.z}, {uvs[i].x, uvs[i].y}, color, oc, outline};
+            }
+            for (int i : {0, 1, 2, 0, 2, 3})
+                _textVerts.push_back(v[i]);
+        }
+    }
+    if (_textVerts.empty()) return;
+    UploadAtlases();
+    glUseProgram(_text.id);
+    glUniformMatrix4fv(_text.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(f.viewProjection));
+    glUniform1i(_text.U("uGlyphs"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, _glyphTexture);
+    glBindVertexArray(_textVao);
+    glBindBuffer(GL_ARRAY_BUFFER, _textVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_textVerts.size() * sizeof(TextVertex)),
+                 _textVerts.data(), GL_STREAM_DRAW);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(_textVerts.size()));
+    glEnable(GL_CULL_FACE);
+    ++_stats.drawCalls;
+    _stats.triangles += static_cast<int>(_textVerts.size() / 3);
+}
+
+void GlRenderer::ParticlePass(const std::vector<const ParticleSystem*>& systems, const FrameData& f,
+                              bool overlay) {
+    if (systems.empty()) return;
+    glUseProgram(_particle.id);
+    glUniformMatrix4fv(_particle.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(f.viewProjection));
+    SetVec3(_particle, "uCameraPos", f.cameraPosition);
+    glBindVertexArray(_particleVao);
+    if (overlay)
+        glDisable(GL_DEPTH_TEST);
+    else
+        glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    for (const ParticleSystem* ps : systems) {
+        _particleData.clear();
+        for (const auto& p : ps->Particles()) {
+            float life = p.lifetime > 0 ? p.age / p.lifetime : 1;
+            Color c = p.color;
+            c.a *= Clamp01((1 - life) / 0.25f); // fade over the last quarter of life
+            Quat q = glm::angleAxis(p.spin * Deg2Rad, p.spinAxis);
+            _particleData.push_back(ParticleInstance{
+                {p.position.x, p.position.y, p.position.z, p.size}, PackColor(c), {q.x, q.y, q.z, q.w}});
+        }
+        if (_particleData.empty()) continue;
+        Mat4 model = ps->localSpace ? ps->GetObject().LocalToWorld() : Mat4(1.0f);
+        glUniformMatrix4fv(_particle.U("uModel"), 1, GL_FALSE, glm::value_ptr(model));
+        glBindBuffer(GL_ARRAY_BUFFER, _particleInstances);
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(_particleData.size() * sizeof(ParticleInstance)),
+                     _particleData.data(), GL_STREAM_DRAW);
+        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(_particleData.size()));
+        ++_stats.drawCalls;
+        _stats.triangles += static_cast<int>(_particleData.size() * 2);
+    }
+    glEnable(GL_CULL_FACE);
+}
+
+void GlRenderer::Render(Scene& scene, int width, int height) {
+    _stats = {};
+    ++_frame;
+    Collect();
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    _builder.Build(scene, width, height, _frameData);
+    const FrameData& f = _frameData;
+    _stats.visibleRenderers = f.visibleRenderers;
+    _stats.culledRenderers = f.culledRenderers;
+
+    // Where the 3D pass draws: the window, or an offscreen target (render scale, multisampling).
+    const auto& level = QualitySettings::Current();
+    float scale = std::clamp(level.renderScale, 0.25f, 1.0f);
+    int samples = std::clamp(QualitySettings::AntiAliasing(), 0, 8);
+    if (samples > 0) {
+        GLint maxSamples = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+        samples = std::min(samples, static_cast<int>(maxSamples));
+    }
+    int rw = std::max(1, static_cast<int>(width * scale)), rh = std::max(1, static_cast<int>(height * scale));
+    bool offscreen = (rw != width || rh != height || samples > 0) && _scene.Ensure(rw, rh, samples, true);
+    glBindFramebuffer(GL_FRAMEBUFFER, offscreen ? _scene.fbo : 0);
+    glViewport(0, 0, offscreen ? rw : width, offscreen ? rh : height);
+
+    if (f.light.shadows > 0 && !f.shadowCasters.empty()) {
+        ShadowPass(f);
+        glBindFramebuffer(GL_FRAMEBUFFER, offscreen ? _scene.fbo : 0);
+        glViewport(0, 0, offscreen ? rw : width, offscreen ? rh : height);
+    }
+    Color bg = f.settings.sky ? f.settings.skyHorizon : f.background;
+    glClearColor(bg.r, bg.g, bg.b, 1.0f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (f.hasCamera) {
+        if (f.settings.sky) SkyPass(f);
+
+        glUseProgram(_mesh.id);
+        glUniformMatrix4fv(_mesh.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(f.viewProjection));
+        glUniformMatrix4fv(_mesh.U("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(_lightViewProj));
+        SetVec3(_mesh, "uCameraPos", f.cameraPosition);
+        Vec3 toLight = f.light.enabled ? -glm::normalize(f.light.direction) : Vec3(0, 1, 0);
+        SetVec3(_mesh, "uLightDir", toLight);
+        SetVec3(_mesh, "uLightColor", f.light.enabled ? Vec3(f.light.color) * f.light.intensity : Vec3(0.0f));
+        float amb = f.settings.ambientIntensity;
+        SetVec3(_mesh, "uAmbientSky", Vec3(f.settings.ambientSky) * amb);
+        SetVec3(_mesh, "uAmbientGround", Vec3(f.settings.ambientGround) * amb);
+        float fogMode = !f.settings.fog
+                            ? 0.0f
+                            : (f.settings.fogMode == RenderSettingsData::FogMode::Linear ? 1.0f : 2.0f);
+        glUniform4f(_mesh.U("uFog"), f.settings.fogStart, f.settings.fogEnd, f.settings.fogDensity, fogMode);
+        SetVec3(_mesh, "uFogColor", Vec3(f.settings.fogColor));
+        bool shadows = f.light.shadows > 0 && !f.shadowCasters.empty();
+        glUniform4f(_mesh.U("uShadow"), shadows ? float(f.light.shadows) : 0.0f, f.light.strength,
+                    _shadowSize > 0 ? 1.0f / _shadowSize : 0.0f, 0.0015f);
+        glUniform1i(_mesh.U("uTexture"), 0);
+        glUniform1i(_mesh.U("uShadowMap"), 1);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadows ? _shadowTexture : 0);
+        glActiveTexture(GL_TEXTURE0);
+
+        glBindBuffer(GL_ARRAY_BUFFER, _instanceBuffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.instances.size() * sizeof(InstanceData)),
+                     f.instances.data(), GL_STREAM_DRAW);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glDisable(GL_BLEND);
+        DrawBatches(f.opaque, _instanceBuffer, _mesh, false);
+
+        TextPass(f);
+
+        glUseProgram(_mesh.id);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        DrawBatches(f.transparent, _instanceBuffer, _mesh, false);
+
+        ParticlePass(f.particles, f, false);
+        glDepthMask(GL_TRUE);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+
+    if (offscreen) {
+        GLuint source = _scene.fbo;
+        if (samples > 0 && (rw != width || rh != height) && _resolve.Ensure(rw, rh, 0, false)) {
+            // Multisampled pixels resolve at their own size before they are scaled.
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, _scene.fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _resolve.fbo);
+            glBlitFramebuffer(0, 0, rw, rh, 0, 0, rw, rh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            source = _resolve.fbo;
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, rw, rh, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                          (rw == width && rh == height) ? GL_NEAREST : GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, width, height);
+    }
+    _lastFrame.viewProjection = f.viewProjection;
+    _lastFrame.cameraPosition = f.cameraPosition;
+    _lastFrame.overlayParticles = f.overlayParticles;
+    _haveLastFrame = f.hasCamera;
+}
+
+void GlRenderer::RenderUi(const UiDrawList& list, int width, int height) {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    BuildUiGeometry(list, _uiGeometry);
+    if (!_uiGeometry.indices.empty()) {
+        UploadAtlases();
+        glUseProgram(_ui.id);
+        glUniform2f(_ui.U("uScreen"), static_cast<float>(width), static_cast<float>(height));
+        glUniform1i(_ui.U("uSprites"), 0);
+        glUniform1i(_ui.U("uGlyphs"), 1);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, _spriteVersion ? _spriteTexture : _whiteTexture);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, _glyphTexture);
+        glActiveTexture(GL_TEXTURE0);
+        glBindVertexArray(_uiVao);
+        glBindBuffer(GL_ARRAY_BUFFER, _uiVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_uiGeometry.vertices.size() * sizeof(UiVertex)),
+                     _uiGeometry.vertices.data(), GL_STREAM_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _uiIbo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(_uiGeometry.indices.size() * sizeof(uint32_t)),
+                     _uiGeometry.indices.data(), GL_STREAM_DRAW);
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        for (const UiBatch& b : _uiGeometry.batches) {
+            if (b.clipped) {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(static_cast<GLint>(std::floor(b.clip.x)), static_cast<GLint>(std::floor(b.clip.y)),
+                          static_cast<GLsizei>(std::ceil(b.clip.width)),
+                          static_cast<GLsizei>(std::ceil(b.clip.height)));
+            } else {
+                glDisable(GL_SCISSOR_TEST);
+            }
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,
+                           (void*)(uintptr_t)(b.firstIndex * sizeof(uint32_t)));
+            ++_stats.drawCalls;
+            ++_stats.uiDrawCalls;
+            _stats.triangles += static_cast<int>(b.indexCount / 3);
+        }
+        glDisable(GL_SCISSOR_TEST);
+        glEnable(GL_CULL_FACE);
+        glDepthMask(GL_TRUE);
+    }
+    if (_haveLastFrame) ParticlePass(_lastFrame.overlayParticles, _lastFrame, true);
+    glBindVertexArray(0);
+}
+
+} // namespace
+
+std::unique_ptr<Renderer> CreateGlRenderer() {
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (!version) {
+        Log::Error("GL renderer: no current GL context");
+        return nullptr;
+    }
+    auto r = std::make_unique<GlRenderer>();
+    if (!r->Initialize()) {
+        Log::Error(std::string("GL renderer: the context (") + version + ") cannot run the shaders");
+        return nullptr;
+    }
+    Log::Info(std::string("GL renderer on ") + version + " / " +
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    return r;
+}
+
+bool ReadFramebuffer(int width, int height, std::vector<uint8_t>& rgba) {
+    if (width <= 0 || height <= 0) return false;
+    std::vector<uint8_t> raw(static_cast<size_t>(width) * height * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    if (glGetError() != GL_NO_ERROR) return false;
+    // GL rows start at the bottom; images start at the top.
+    rgba.resize(raw.size());
+    size_t row = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(&raw[static_cast<size_t>(height - 1 - y) * row], row,
+                    &rgba[static_cast<size_t>(y) * row]);
+    for (size_t i = 3; i < rgba.size(); i += 4)
+        rgba[i] = 255; // screenshots are opaque
+    return true;
+}
+
+} // namespace Engine

@@ -1,0 +1,27 @@
+// GlRenderer: the OpenGL ES 3.0 / WebGL2 backend (one shader dialect, "#version 300 es").
+//
+// A frame: shadow map (instanced depth pass, PCF-filtered when soft) → sky gradient → opaque
+// batches (instanced, blend shapes on the GPU) → world text → transparent batches back to front
+// → particles; then the UI list in submission order, and particles marked to draw on top. Diffuse
+// plus rim lighting with a bright hemisphere ambient gives the cartoon look; fog fades the far
+// track into the sky's horizon colour. Meshes and textures are uploaded once and cached by
+// identity (re-uploaded when their version changes). Needs a current GL context on this thread;
+// this header includes no GL itself, so the app can create it anywhere.
+#pragma once
+
+#include "platform/render/Renderer.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+// Returns nullptr (with one log line) when the context lacks what the renderer needs.
+std::unique_ptr<Renderer> CreateGlRenderer();
+
+// Reads the default framebuffer's pixels (RGBA8, rows from the top).
+bool ReadFramebuffer(int width, int height, std::vector<uint8_t>& rgba);
+
+} // namespace Engine

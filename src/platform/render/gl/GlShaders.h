@@ -1,0 +1,345 @@
+// GlShaders: the GLSL ES 3.00 sources of the GL backend (they also run on WebGL2).
+#pragma once
+
+namespace Engine::GlShaders {
+
+// Attribute locations shared by the mesh programs.
+enum MeshAttrib {
+    APosition = 0,
+    ANormal = 1,
+    AUv = 2,
+    AColor = 3,
+    ADelta0 = 4, // four blend-shape deltas: 4..7
+    IModel0 = 8, // instance matrix columns: 8..11
+    IWeights = 12,
+};
+
+inline const char* MeshVertex = R"(#version 300 es
+precision highp float;
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec3 aDelta0;
+layout(location = 5) in vec3 aDelta1;
+layout(location = 6) in vec3 aDelta2;
+layout(location = 7) in vec3 aDelta3;
+layout(location = 8) in vec4 iModel0;
+layout(location = 9) in vec4 iModel1;
+layout(location = 10) in vec4 iModel2;
+layout(location = 11) in vec4 iModel3;
+layout(location = 12) in vec4 iWeights;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vShadow;
+void main() {
+    vec3 p = aPosition + aDelta0 * iWeights.x + aDelta1 * iWeights.y + aDelta2 * iWeights.z + aDelta3 * iWeights.w;
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vec4 world = model * vec4(p, 1.0);
+    vNormal = transpose(inverse(mat3(model))) * aNormal;
+    vWorld = world.xyz;
+    vUv = aUv;
+    vColor = aColor;
+    vShadow = uLightViewProj * world;
+    gl_Position = uViewProj * world;
+}
+)";
+
+inline const char* MeshFragment = R"(#version 300 es
+precision highp float;
+precision highp sampler2DShadow;
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vShadow;
+out vec4 fragColor;
+uniform vec4 uColor;
+uniform vec4 uEmission;
+uniform vec4 uRimColor;
+uniform vec4 uSurface;   // rim strength, specular, shininess, unlit
+uniform vec4 uSurface2;  // textured, receives shadows, transparent, double-sided
+uniform vec2 uTexScale;
+uniform sampler2D uTexture;
+uniform vec3 uLightDir;  // towards the light
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uCameraPos;
+uniform vec4 uFog;       // start, end, density, mode (0 off, 1 linear, 2 exponential)
+uniform vec3 uFogColor;
+uniform sampler2DShadow uShadowMap;
+uniform vec4 uShadow;    // mode (0 none, 1 hard, 2 soft), strength, texel, bias
+
+float ShadowAt(vec3 n) {
+    if (uShadow.x < 0.5 || uSurface2.y < 0.5) return 1.0;
+    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float slope = 1.0 - clamp(dot(n, uLightDir), 0.0, 1.0);
+    float ref = p.z - uShadow.w * (1.0 + 3.0 * slope);
+    float lit;
+    if (uShadow.x < 1.5) {
+        lit = texture(uShadowMap, vec3(p.xy, ref));
+    } else {
+        lit = 0.0;
+        for (int y = -2; y <= 2; ++y)
+            for (int x = -2; x <= 2; ++x)
+                lit += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadow.z * 0.85, ref));
+        lit /= 25.0;
+    }
+    return mix(1.0, lit, uShadow.y);
+}
+
+void main() {
+    vec3 n = normalize(vNormal);
+    if (uSurface2.w > 0.5 && !gl_FrontFacing) n = -n;
+    vec3 v = normalize(uCameraPos - vWorld);
+    vec4 base = uColor * vColor;
+    if (uSurface2.x > 0.5) base *= texture(uTexture, vUv * uTexScale);
+    vec3 color;
+    float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0) * uSurface.x;
+    if (uSurface.w > 0.5) {
+        color = base.rgb;
+    } else {
+        float ndl = dot(n, uLightDir);
+        float shadow = ShadowAt(n);
+        // Soft wrap keeps the dark side from going flat grey.
+        float diffuse = clamp(ndl * 0.8 + 0.2, 0.0, 1.0) * shadow;
+        vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+        color = base.rgb * (ambient + uLightColor * diffuse);
+        vec3 h = normalize(uLightDir + v);
+        color += uLightColor * pow(max(dot(n, h), 0.0), uSurface.z) * uSurface.y * shadow;
+        color += uRimColor.rgb * rim * mix(0.6, 1.0, shadow);
+    }
+    color += uEmission.rgb;
+    float alpha = base.a;
+    if (uSurface2.z > 0.5) alpha = clamp(alpha + rim * 0.5, 0.0, 1.0);
+    if (uFog.w > 0.5) {
+        float d = length(vWorld - uCameraPos);
+        float f = uFog.w < 1.5 ? clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0)
+                               : 1.0 - exp(-uFog.z * d);
+        color = mix(color, uFogColor, f);
+    }
+    fragColor = vec4(color, alpha);
+}
+)";
+
+inline const char* DepthVertex = R"(#version 300 es
+precision highp float;
+layout(location = 0) in vec3 aPosition;
+layout(location = 4) in vec3 aDelta0;
+layout(location = 5) in vec3 aDelta1;
+layout(location = 6) in vec3 aDelta2;
+layout(location = 7) in vec3 aDelta3;
+layout(location = 8) in vec4 iModel0;
+layout(location = 9) in vec4 iModel1;
+layout(location = 10) in vec4 iModel2;
+layout(location = 11) in vec4 iModel3;
+layout(location = 12) in vec4 iWeights;
+uniform mat4 uViewProj;
+void main() {
+    vec3 p = aPosition + aDelta0 * iWeights.x + aDelta1 * iWeights.y + aDelta2 * iWeights.z + aDelta3 * iWeights.w;
+    gl_Position = uViewProj * (mat4(iModel0, iModel1, iModel2, iModel3) * vec4(p, 1.0));
+}
+)";
+
+inline const char* DepthFragment = R"(#version 300 es
+precision mediump float;
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+inline const char* SkyVertex = R"(#version 300 es
+precision highp float;
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vNdc = p;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+inline const char* SkyFragment = R"(#version 300 es
+precision highp float;
+in vec2 vNdc;
+out vec4 fragColor;
+uniform mat4 uInvViewProj;
+uniform vec3 uCameraPos;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uBottom;
+void main() {
+    vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(far.xyz / far.w - uCameraPos);
+    float t = dir.y;
+    vec3 c = t >= 0.0 ? mix(uHorizon, uTop, pow(clamp(t / 0.3, 0.0, 1.0), 0.6))
+                      : mix(uHorizon, uBottom, clamp(-t * 3.0, 0.0, 1.0));
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+// Glyph quads in world space (text meshes) and in pixels (UI) share the distance-field logic.
+inline const char* TextVertex = R"(#version 300 es
+precision highp float;
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aOutline;
+layout(location = 4) in float aOutlineWidth;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vOutline;
+out float vOutlineWidth;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vOutline = aOutline;
+    vOutlineWidth = aOutlineWidth;
+    gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+
+inline const char* TextFragment = R"(#version 300 es
+precision highp float;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vOutline;
+in float vOutlineWidth;
+out vec4 fragColor;
+uniform sampler2D uGlyphs;
+void main() {
+    float d = texture(uGlyphs, vUv).r;
+    float w = max(fwidth(d) * 0.7, 0.002);
+    float edge = 128.0 / 255.0;
+    float fill = smoothstep(edge - w, edge + w, d);
+    float outer = smoothstep(edge - vOutlineWidth - w, edge - vOutlineWidth + w, d);
+    vec4 c = mix(vOutline, vColor, fill);
+    float a = vOutlineWidth > 0.0 ? outer * mix(vOutline.a, vColor.a, fill) : fill * vColor.a;
+    if (a < 0.004) discard;
+    fragColor = vec4(c.rgb, a);
+}
+)";
+
+inline const char* ParticleVertex = R"(#version 300 es
+precision highp float;
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 iPositionSize;
+layout(location = 2) in vec4 iColor;
+layout(location = 3) in vec4 iRotation;
+uniform mat4 uViewProj;
+uniform mat4 uModel;
+uniform vec3 uCameraPos;
+out vec4 vColor;
+vec3 Rotate(vec4 q, vec3 v) { return v + 2.0 * cross(q.xyz, cross(q.xyz, v) + q.w * v); }
+void main() {
+    vec3 offset = Rotate(iRotation, vec3(aCorner * vec2(1.0, 0.6), 0.0)) * iPositionSize.w;
+    vec3 world = (uModel * vec4(iPositionSize.xyz, 1.0)).xyz + offset;
+    vec3 normal = Rotate(iRotation, vec3(0.0, 0.0, 1.0));
+    // Paper catches the light as it turns.
+    float facing = abs(dot(normal, normalize(uCameraPos - world)));
+    vColor = vec4(iColor.rgb * (0.65 + 0.45 * facing), iColor.a);
+    gl_Position = uViewProj * vec4(world, 1.0);
+}
+)";
+
+inline const char* ParticleFragment = R"(#version 300 es
+precision mediump float;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
+inline const char* UiVertex = R"(#version 300 es
+precision highp float;
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec2 aLocal;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aColor2;
+layout(location = 5) in vec4 aParams;
+layout(location = 6) in vec4 aExtra;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec2 vLocal;
+out vec4 vColor;
+out vec4 vColor2;
+out vec4 vParams;
+out vec4 vExtra;
+void main() {
+    vUv = aUv;
+    vLocal = aLocal;
+    vColor = aColor;
+    vColor2 = aColor2;
+    vParams = aParams;
+    vExtra = aExtra;
+    gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline const char* UiFragment = R"(#version 300 es
+precision highp float;
+in vec2 vUv;
+in vec2 vLocal;
+in vec4 vColor;
+in vec4 vColor2;
+in vec4 vParams;
+in vec4 vExtra;
+out vec4 fragColor;
+uniform sampler2D uSprites;
+uniform sampler2D uGlyphs;
+
+float RoundedBox(vec2 p, vec2 h, float r) {
+    vec2 q = abs(p) - h + vec2(r);
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+
+void main() {
+    int mode = int(vParams.x + 0.5);
+    vec4 c;
+    if (mode == 0) {
+        float s = max(vExtra.x, 1.0);
+        float d = RoundedBox(vLocal, vParams.yz, vParams.w);
+        c = vec4(vColor.rgb, vColor.a * (1.0 - smoothstep(-s * 0.5, s * 0.5, d)));
+    } else if (mode == 1) {
+        c = texture(uSprites, vUv) * vColor;
+        if (vParams.y > 0.5) {
+            // Radial fill: origin 0 bottom, 1 right, 2 top, 3 left; +4 clockwise.
+            float code = vParams.w;
+            bool clockwise = code >= 3.5;
+            float origin = mod(code, 4.0);
+            float start = origin < 0.5 ? -90.0 : (origin < 1.5 ? 0.0 : (origin < 2.5 ? 90.0 : 180.0));
+            vec2 d = vLocal - 0.5;
+            float a = degrees(atan(d.y, d.x));
+            float rel = clockwise ? start - a : a - start;
+            rel = mod(rel + 720.0, 360.0);
+            if (rel > vParams.z * 360.0) discard;
+        }
+        if (vExtra.w > 0.5) {
+            float width = max(vExtra.y, 0.001);
+            float pos = (vLocal.x + vLocal.y) * 0.5;
+            float centre = mix(-width, 1.0 + width, vExtra.x);
+            float shine = (1.0 - smoothstep(0.0, width, abs(pos - centre))) * vExtra.z;
+            c.rgb += vColor2.rgb * vColor2.a * shine;
+        }
+    } else {
+        float d = texture(uGlyphs, vUv).r;
+        float w = max(fwidth(d) * 0.7, 0.002);
+        float edge = 128.0 / 255.0;
+        float fill = smoothstep(edge - w, edge + w, d);
+        float o = vParams.y;
+        float outer = smoothstep(edge - o - w, edge - o + w, d);
+        vec4 col = mix(vColor2, vColor, fill);
+        float a = o > 0.0 ? outer * mix(vColor2.a, vColor.a, fill) : fill * vColor.a;
+        c = vec4(col.rgb, a);
+    }
+    if (c.a < 0.002) discard;
+    fragColor = c;
+}
+)";
+
+} // namespace Engine::GlShaders

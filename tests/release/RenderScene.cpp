@@ -1,0 +1,290 @@
+// render_scene: draws a small scene (sky, road, cups, light, fog) through the desktop host and
+// the GLES backend, saves a screenshot and, with --check, reads the PNG back and checks the
+// colours where the sky, the road and a cup stand. --scene gallery lays out the game's art
+// (content/Meshes with their materials) for looking at; --scene ui draws the UI path.
+//
+//   render_scene [--scene test|gallery|ui] [--out FILE] [--check] [--size WxH] [--frames N]
+// Exit codes: 0 passed, 1 failed, 77 skipped (no display).
+#include "platform/app/desktop/DesktopHost.h"
+#include "platform/camera/Camera.h"
+#include "platform/core/Log.h"
+#include "platform/core/Resources.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneObject.h"
+#include "platform/input/Input.h"
+#include "platform/render/Lighting.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/QualitySettings.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/RoadMesh.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/TextMesh.h"
+#include "platform/render/UiDrawList.h"
+#include "platform/spline/SplinePath.h"
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace Engine;
+
+namespace {
+
+AssetRef<Material> Mat(const std::string& path) {
+    return AssetRef<Material>{path, Resources::Load<Material>(path)};
+}
+
+SceneObject& Place(Scene& scene, const std::string& mesh, const std::vector<std::string>& materials, Vec3 pos,
+                   Vec3 euler = Vec3(0), Vec3 scale = Vec3(1), SceneObject* parent = nullptr) {
+    SceneObject& o = scene.CreateObject(mesh, parent);
+    o.SetLocalPosition(pos);
+    o.SetLocalEulerAngles(euler);
+    o.SetLocalScale(scale);
+    auto& r = o.AddComponent<MeshRenderer>();
+    r.mesh = MeshRef{mesh, nullptr, Resources::Load<Mesh>(mesh)};
+    for (auto& m : materials)
+        r.materials.push_back(Mat(m));
+    return o;
+}
+
+SceneObject& Cup(Scene& scene, const std::string& look, Vec3 pos, std::vector<float> weights,
+                 const std::vector<std::string>& liquids) {
+    SceneObject& root = scene.CreateObject("Cup");
+    root.SetPosition(pos);
+    SceneObject& liquid = scene.CreateObject("Liquid", &root);
+    auto& s = liquid.AddComponent<SkinnedMeshRenderer>();
+    std::string path = "Meshes/Cup/" + look + "Liquid";
+    s.mesh = MeshRef{path, nullptr, Resources::Load<Mesh>(path)};
+    for (auto& l : liquids)
+        s.materials.push_back(Mat("Materials/Liquid/" + l));
+    s.blendShapeWeights = std::move(weights);
+    Place(scene, "Meshes/Cup/" + look, {"Materials/Glass"}, Vec3(0), Vec3(0), Vec3(1), &root);
+    return root;
+}
+
+void Atmosphere(Scene& scene) {
+    SceneObject& settings = scene.CreateObject("RenderSettings");
+    settings.AddComponent<RenderSettings>();
+    SceneObject& sun = scene.CreateObject("Sun");
+    sun.SetEulerAngles(Vec3(50, 35, 0));
+    sun.AddComponent<Light>();
+}
+
+Camera& MakeCamera(Scene& scene, Vec3 pos, Vec3 euler, float fov = 55) {
+    SceneObject& o = scene.CreateObject("Camera");
+    o.SetPosition(pos);
+    o.SetEulerAngles(euler);
+    auto& c = o.AddComponent<Camera>();
+    c.fieldOfView = fov;
+    c.farClipPlane = 200;
+    return c;
+}
+
+void Road(Scene& scene, float length) {
+    SceneObject& road = scene.CreateObject("Road");
+    auto& path = road.AddComponent<SplinePath>();
+    path.SetPoints({Vec3(0, 0, -5), Vec3(0, 0, length * 0.5f), Vec3(0, 0, length)});
+    auto& mesh = road.AddComponent<RoadMesh>();
+    mesh.material = Mat("Materials/Road");
+    mesh.Rebuild();
+    Place(scene, "Meshes/Environment/Ground", {"Materials/Ground"}, Vec3(0, -0.4f, 100));
+}
+
+// ---------------------------------------------------------------- scenes
+
+struct Probe {
+    const char* what;
+    Vec3 world;      // a point to look at, or
+    Vec2 viewport{}; // a place on screen (0..1) when `world` is unused
+    bool useWorld;
+    bool (*ok)(Color);
+    const char* expect;
+};
+
+bool IsSky(Color c) {
+    return c.b > 0.75f && c.b > c.r + 0.08f && c.g > 0.5f;
+}
+bool IsRoad(Color c) {
+    return c.r > 0.75f && c.g > 0.7f && c.b > 0.6f && c.r >= c.b && c.r - c.b < 0.25f;
+}
+bool IsOrangeLiquid(Color c) {
+    return c.r > 0.75f && c.g > 0.3f && c.g < 0.75f && c.b < 0.45f;
+}
+bool IsPinkLiquid(Color c) {
+    return c.r > 0.75f && c.g < 0.55f && c.b > 0.35f && c.b < 0.8f;
+}
+
+std::vector<Probe> TestScene(Scene& scene) {
+    Atmosphere(scene);
+    MakeCamera(scene, Vec3(0, 3.6f, -5.5f), Vec3(24, 0, 0));
+    Road(scene, 80);
+    // A cup with two layers (orange under pink), and a few more down the road.
+    Cup(scene, "Tumbler", Vec3(0, 0, 0), {100, 0, 0}, {"Orange", "Pink", "Lime"});
+    for (int i = 1; i < 6; ++i)
+        Cup(scene, "Tumbler", Vec3((i % 2 ? -1.4f : 1.4f), 0, i * 3.0f), {100, 100, 0},
+            {"Blue", "Pink", "Lime"});
+    return {
+        {"sky", Vec3(0), Vec2(0.5f, 0.96f), false, IsSky, "light blue"},
+        {"road", Vec3(1.2f, 0.0f, 1.5f), {}, true, IsRoad, "cream"},
+        {"cup (bottom layer)", Vec3(0, 0.16f, -0.2f), {}, true, IsOrangeLiquid, "orange"},
+        {"cup (second layer)", Vec3(0, 0.36f, -0.2f), {}, true, IsPinkLiquid, "pink"},
+    };
+}
+
+void Gallery(Scene& scene) {
+    Atmosphere(scene);
+    MakeCamera(scene, Vec3(0, 7.5f, -9.5f), Vec3(32, 0, 0), 50);
+    Road(scene, 60);
+    // Every mesh description in content/Meshes with a material of the same name when there is one.
+    std::vector<std::string> meshes = Resources::List("Meshes");
+    int i = 0;
+    for (const std::string& m : meshes) {
+        if (m.find("Environment") != std::string::npos || m.find("Liquid") != std::string::npos) continue;
+        std::string name = m.substr(std::string("Meshes/").size());
+        std::string material = "Materials/" + name;
+        if (!Resources::FindFile(material)) material = "Materials/VertexColor";
+        int col = i % 5, row = i / 5;
+        Place(scene, m, {material}, Vec3((col - 2) * 1.6f, 0.05f, row * 2.2f));
+        ++i;
+    }
+}
+
+void UiScene(Scene& scene, UiDrawList& ui, Vec2 size) {
+    Atmosphere(scene);
+    MakeCamera(scene, Vec3(0, 3.6f, -5.5f), Vec3(24, 0, 0));
+    Road(scene, 80);
+    float w = size.x, h = size.y;
+    UiDrawList::Shadow shadow;
+    ui.RoundedRect({w * 0.1f, h * 0.55f, w * 0.8f, h * 0.3f}, 40, Color(1, 1, 1, 0.96f), &shadow);
+    UiDrawList::TextStyle title;
+    title.size = h * 0.05f;
+    title.color = Rgb(0x3A3550);
+    ui.Text({w * 0.1f, h * 0.75f, w * 0.8f, h * 0.08f}, "Level 12", title);
+    UiDrawList::ImageOptions fill;
+    fill.fill = UiDrawList::FillMethod::Radial360;
+    fill.fillAmount = 0.7f;
+    ui.Image({w * 0.18f, h * 0.6f, h * 0.1f, h * 0.1f}, Sprites::Get("Coin"), Color(1), fill);
+    ui.Image({w * 0.42f, h * 0.6f, h * 0.1f, h * 0.1f}, Sprites::Get("Gem"), Color(1));
+    UiDrawList::TextStyle money = title;
+    money.size = h * 0.045f;
+    money.color = Rgb(0x2BB673);
+    money.outlineWidth = 4;
+    money.outlineColor = Color(1);
+    ui.Text({w * 0.6f, h * 0.6f, w * 0.3f, h * 0.1f}, "\xEF\x83\x96 1250", money);
+    ui.RoundedRect({w * 0.2f, h * 0.08f, w * 0.6f, h * 0.08f}, h * 0.04f, Rgb(0xFF7A3D), &shadow);
+    UiDrawList::TextStyle button = title;
+    button.size = h * 0.035f;
+    button.color = Color(1);
+    ui.Text({w * 0.2f, h * 0.08f, w * 0.6f, h * 0.08f}, "Tap to play", button);
+}
+
+// ---------------------------------------------------------------- main
+
+Color PixelAt(const unsigned char* rgba, int w, int h, Vec2 pixelBottomLeft) {
+    int x = std::clamp(static_cast<int>(pixelBottomLeft.x), 0, w - 1);
+    int y = std::clamp(h - 1 - static_cast<int>(pixelBottomLeft.y), 0, h - 1);
+    const unsigned char* p = rgba + (static_cast<size_t>(y) * w + x) * 4;
+    return Color(p[0], p[1], p[2], p[3]) / 255.0f;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string sceneName = "test", out = "render_scene.png";
+    bool check = false;
+    int width = 540, height = 960, frames = 3;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--scene" && i + 1 < argc)
+            sceneName = argv[++i];
+        else if (a == "--out" && i + 1 < argc)
+            out = argv[++i];
+        else if (a == "--check")
+            check = true;
+        else if (a == "--frames" && i + 1 < argc)
+            frames = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--quality" && i + 1 < argc)
+            QualitySettings::SetQualityLevel(std::atoi(argv[++i]));
+        else if (a == "--size" && i + 1 < argc)
+            std::sscanf(argv[++i], "%dx%d", &width, &height);
+    }
+    Resources::SetContentRoot(TUMBLER_CONTENT_DIR);
+    DesktopHost host;
+    DesktopHost::Options options;
+    options.vsync = false;
+    if (!host.Open(width, height, "render_scene", options)) {
+        std::printf("skipped: no display for a GL window\n");
+        return 77;
+    }
+    Renderer* renderer = host.GetRenderer();
+    if (!renderer) return 1;
+
+    Scene scene;
+    Scene::SetCurrent(&scene);
+    UiDrawList ui;
+    std::vector<Probe> probes;
+    Vec2 fb = host.FramebufferSize();
+    if (sceneName == "gallery")
+        Gallery(scene);
+    else if (sceneName == "ui")
+        UiScene(scene, ui, fb);
+    else
+        probes = TestScene(scene);
+
+    for (int f = 0; f < frames; ++f) {
+        host.PollEvents();
+        scene.RunFrame(1.0f / 60.0f);
+        fb = host.FramebufferSize();
+        renderer->Render(scene, static_cast<int>(fb.x), static_cast<int>(fb.y));
+        renderer->RenderUi(ui, static_cast<int>(fb.x), static_cast<int>(fb.y));
+        if (f == frames - 1 && !host.SaveScreenshot(out)) return 1;
+        host.Present();
+    }
+    const RenderStats& s = renderer->Stats();
+    std::printf(
+        "frame: %d draw calls (%d shadow, %d ui), %d triangles, %d instances, %d visible, %d culled\n",
+        s.drawCalls, s.shadowDrawCalls, s.uiDrawCalls, s.triangles, s.instances, s.visibleRenderers,
+        s.culledRenderers);
+    if (!check) return 0;
+
+    int w = 0, h = 0, n = 0;
+    unsigned char* png = stbi_load(out.c_str(), &w, &h, &n, 4);
+    if (!png || w != static_cast<int>(fb.x) || h != static_cast<int>(fb.y)) {
+        std::printf("FAILED: screenshot %s unreadable or of the wrong size\n", out.c_str());
+        if (png) stbi_image_free(png);
+        return 1;
+    }
+    // Not blank: more than a handful of distinct colours.
+    std::vector<uint32_t> seen;
+    for (int i = 0; i < w * h && seen.size() < 64; i += 97) {
+        uint32_t v;
+        std::memcpy(&v, png + i * 4, 4);
+        if (std::find(seen.begin(), seen.end(), v) == seen.end()) seen.push_back(v);
+    }
+    int failures = 0;
+    if (seen.size() < 16) {
+        std::printf("FAILED: the screenshot is nearly blank (%zu colours)\n", seen.size());
+        ++failures;
+    }
+    Camera* camera = scene.FindComponent<Camera>();
+    for (const Probe& p : probes) {
+        Vec2 px = p.useWorld ? Vec2(camera->WorldToScreenPoint(p.world)) : p.viewport * Vec2(w, h);
+        Color c = PixelAt(png, w, h, px);
+        bool ok = p.ok(c);
+        std::printf("%s %-20s at (%4.0f, %4.0f): rgb(%3.0f, %3.0f, %3.0f), expected %s\n",
+                    ok ? "ok    " : "FAILED", p.what, px.x, px.y, c.r * 255, c.g * 255, c.b * 255, p.expect);
+        failures += ok ? 0 : 1;
+    }
+    stbi_image_free(png);
+    std::printf("%d passed, %d failed\n", static_cast<int>(probes.size()) + 1 - failures, failures);
+    return failures ? 1 : 0;
+}
