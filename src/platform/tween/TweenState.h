@@ -42,33 +42,11 @@ struct SequenceItem {
 
 struct TweenState {
     enum class Kind : uint8_t { Tweener, Sequence };
-    Kind kind = Kind::Tweener;
 
-    // --- settings
-    double duration = 0; // one pass; sequences: the end of their timeline
-    double delay = 0;
-    int loops = 1; // -1: endless
-    bool yoyo = false;
-    bool realTime = false;
-    bool relative = false;
-    bool paused = false;
-    Ease::Type ease = Ease::Default;
-    std::shared_ptr<const AnimationCurve> curve;
-    std::function<float(float)> easeFunction;
-    std::shared_ptr<LifetimeToken> target; // the object or component the tween belongs to
-    bool hasTarget = false;
-    std::function<void()> onStart;
-    std::function<void()> onUpdate;
-    std::function<void()> onComplete;
-    std::unique_ptr<TweenDriver> driver;
-
-    // --- sequences
-    std::vector<SequenceItem> items; // sorted by start (stable) when the sequence locks
-    double lastTweenStart = 0;       // where Join places its tween
-
+    // What every frame reads comes first, so a running tween touches few cache lines.
     // --- run state
-    int64_t createdFrame = 0;
     double position = 0; // seconds since creation, delay and loops included
+    int64_t createdFrame = 0;
     bool started = false;
     bool killed = false;
     bool finished = false;
@@ -76,6 +54,29 @@ struct TweenState {
     bool locked = false; // a sequence that has begun playing takes no more entries
     bool busy = false;   // inside its own update: a Complete() asked now runs right after
     bool pendingComplete = false;
+
+    // --- settings
+    Kind kind = Kind::Tweener;
+    Ease::Type ease = Ease::Default;
+    bool yoyo = false;
+    bool realTime = false;
+    bool relative = false;
+    bool paused = false;
+    bool hasTarget = false;
+    int loops = 1;       // -1: endless
+    double duration = 0; // one pass; sequences: the end of their timeline
+    double delay = 0;
+    std::unique_ptr<TweenDriver> driver;
+    std::shared_ptr<LifetimeToken> target; // the object or component the tween belongs to
+    std::function<void()> onUpdate;
+    std::shared_ptr<const AnimationCurve> curve;
+    std::function<float(float)> easeFunction;
+    std::function<void()> onStart;
+    std::function<void()> onComplete;
+
+    // --- sequences
+    std::vector<SequenceItem> items; // sorted by start (stable) when the sequence locks
+    double lastTweenStart = 0;       // where Join places its tween
 
     bool TargetGone() const { return hasTarget && (!target || !target->object); }
     bool Done() const { return killed || finished; }
