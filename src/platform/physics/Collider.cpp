@@ -78,27 +78,28 @@ const WorldShape& Collider::GetWorldShape() {
 
 PhysicsBody* Collider::AttachedBody() {
     if (_hasBody && _bodyEpoch == PhysicsBody::Epoch()) {
-        // Still the same chain of objects up to the body (or the root)? Walking up is cheap and
-        // catches every re-parenting without a hierarchy notice.
+        // Still the same chain of objects up to the body (or the root)? Walking up from this live
+        // object catches every re-parenting without a hierarchy notice. Only addresses reached by
+        // the walk are compared, never dereferenced from the cache. A freed ancestor whose address
+        // came back with another object gives the same answer anyway: which objects carry a body
+        // can only change by making or freeing a body, and that changes the epoch.
         const SceneObject* o = &GetObject();
-        bool valid = true;
-        for (size_t i = 0; i < _bodyChain.size(); ++i) {
-            if (!o || _bodyChain[i].Get() != o) {
-                valid = false;
-                break;
-            }
+        size_t i = 0;
+        for (; i < _bodyChain.size() && o == _bodyChain[i]; ++i)
             if (i + 1 < _bodyChain.size()) o = o->Parent();
-        }
-        if (valid && (_body ? true : o && o->Parent() == nullptr)) return _body.Get();
+        bool sameChain = i == _bodyChain.size() && (_bodyFound || o->Parent() == nullptr);
+        if (sameChain) return _body.Get();
     }
     _hasBody = true;
     _bodyEpoch = PhysicsBody::Epoch();
     _bodyChain.clear();
     _body.Reset();
+    _bodyFound = false;
     for (SceneObject* o = &GetObject(); o; o = o->Parent()) {
-        _bodyChain.emplace_back(o);
+        _bodyChain.push_back(o);
         if (PhysicsBody* body = o->GetComponent<PhysicsBody>()) {
             _body = body;
+            _bodyFound = true;
             break;
         }
     }

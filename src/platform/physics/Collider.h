@@ -64,7 +64,9 @@ private:
     bool _reportedBadField = false;
 
     Ref<PhysicsBody> _body;
-    std::vector<Ref<SceneObject>> _bodyChain; // this object up to the body's object (or the root)
+    std::vector<const SceneObject*> _bodyChain; // this object up to the body's object (or the root);
+                                                // addresses to compare, never read through
+    bool _bodyFound = false;
     uint64_t _bodyEpoch = 0;
     bool _hasBody = false;
 
