@@ -507,6 +507,21 @@ TEST_F(TweenTest, OddNumbersEndWellInsteadOfHangingOrOverflowing) {
     EXPECT_FALSE(tiny.IsActive());
 }
 
+TEST_F(TweenTest, HandlesOutliveTheirSceneSafelyAndPendingCallbacksNeverRun) {
+    auto& o = Make();
+    bool ran = false;
+    auto move = Tween::MoveLocalX(o, 1, 1).OnComplete([&] { ran = true; });
+    auto call = Tween::DelayedCall(1, [&] { ran = true; });
+    Run(0.25f);
+    scene.reset();
+    EXPECT_FALSE(move.IsActive());
+    EXPECT_FALSE(call.IsActive());
+    move.Complete();
+    call.Kill(true);
+    call.Resume();
+    EXPECT_FALSE(ran);
+}
+
 TEST_F(TweenTest, WithoutAScenePlayingATweenIsReportedAndHarmless) {
     scene.reset();
     LogCapture log;
