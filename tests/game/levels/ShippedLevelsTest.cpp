@@ -16,6 +16,8 @@ protected:
     void SetUp() override {
         SceneTest::SetUp();
         Resources::SetContentRoot(TUMBLER_CONTENT_DIR);
+        // The runner and cup templates name their layers; the table must be known to read them.
+        Layers::Load();
     }
     void TearDown() override {
         Resources::ClearCache();
