@@ -1,9 +1,10 @@
 // render_scene: draws a small scene (sky, road, cups, light, fog) through the desktop host and
 // the GLES backend, saves a screenshot and, with --check, reads the PNG back and checks the
-// colours where the sky, the road and a cup stand. --scene gallery lays out the game's art
-// (content/Meshes with their materials) for looking at; --scene ui draws the UI path.
+// colours where the sky, the road and a cup stand. --scene cups|gates|obstacles|finish lays out
+// the game's art (content/Meshes with their materials) for looking at; --scene ui draws the UI path.
 //
-//   render_scene [--scene test|gallery|ui] [--out FILE] [--check] [--size WxH] [--frames N]
+//   render_scene [--scene test|cups|gates|obstacles|finish|ui] [--out FILE] [--check] [--size WxH] [--frames
+//   N]
 // Exit codes: 0 passed, 1 failed, 77 skipped (no display).
 #include "platform/app/desktop/DesktopHost.h"
 #include "platform/camera/Camera.h"
@@ -140,21 +141,116 @@ std::vector<Probe> TestScene(Scene& scene) {
     };
 }
 
-void Gallery(Scene& scene) {
+// A dressed cup: glass and liquid of one look, with the dressings placed on it.
+void DressedCup(Scene& scene, const std::string& look, Vec3 pos, std::vector<float> weights,
+                const std::vector<std::string>& liquids, float rim, float base, bool lemon, bool straw,
+                bool umbrella, bool ice) {
+    SceneObject& cup = Cup(scene, look, pos, std::move(weights), liquids);
+    if (ice)
+        Place(scene, "Meshes/Dressing/Ice", {"Materials/Dressing/Ice"}, Vec3(-0.05f, rim - 0.12f, 0), Vec3(0),
+              Vec3(1), &cup);
+    if (straw)
+        Place(scene, "Meshes/Dressing/Straw", {"Materials/Dressing/Straw"}, Vec3(0.04f, base, 0.03f),
+              Vec3(0, 30, 12), Vec3(1), &cup);
+    if (lemon)
+        Place(scene, "Meshes/Dressing/Lemon", {"Materials/Dressing/Lemon"}, Vec3(-0.24f, rim, -0.05f),
+              Vec3(0, 60, 0), Vec3(1), &cup);
+    if (umbrella)
+        Place(scene, "Meshes/Dressing/Umbrella", {"Materials/Dressing/Umbrella"},
+              Vec3(0.1f, base + (rim - base) * 0.45f, 0.08f), Vec3(-10, 0, -22), Vec3(1), &cup);
+}
+
+void Label(Scene& scene, const std::string& text, Vec3 pos, Color color, float size,
+           SceneObject* parent = nullptr) {
+    SceneObject& o = scene.CreateObject("Label", parent);
+    o.SetLocalPosition(pos);
+    auto& t = o.AddComponent<TextMesh>();
+    t.text = text;
+    t.color = color;
+    t.characterSize = size;
+    t.outlineColor = Color(1);
+    t.outlineWidth = 0.08f;
+}
+
+void Gate(Scene& scene, Vec3 pos, const std::string& panel, const std::string& icon,
+          const std::string& iconMaterial, const std::string& value) {
+    SceneObject& gate = scene.CreateObject("Gate");
+    gate.SetPosition(pos);
+    Place(scene, "Meshes/Gate/Arch", {"Materials/Gate/Arch"}, Vec3(0), Vec3(0), Vec3(1), &gate);
+    Place(scene, "Meshes/Gate/Panel", {"Materials/Gate/Panel" + panel}, Vec3(0), Vec3(0), Vec3(1), &gate);
+    Place(scene, "Meshes/Gate/Icon" + icon, {iconMaterial}, Vec3(0, 1.55f, -0.12f), Vec3(0, 0, 0), Vec3(1),
+          &gate);
+    Label(scene, value, Vec3(0, 0.55f, -0.1f), Rgb(0x25B85A), 0.5f, &gate);
+}
+
+void Gallery(Scene& scene, const std::string& which) {
     Atmosphere(scene);
-    MakeCamera(scene, Vec3(0, 7.5f, -9.5f), Vec3(32, 0, 0), 50);
     Road(scene, 60);
-    // Every mesh description in content/Meshes with a material of the same name when there is one.
-    std::vector<std::string> meshes = Resources::List("Meshes");
-    int i = 0;
-    for (const std::string& m : meshes) {
-        if (m.find("Environment") != std::string::npos || m.find("Liquid") != std::string::npos) continue;
-        std::string name = m.substr(std::string("Meshes/").size());
-        std::string material = "Materials/" + name;
-        if (!Resources::FindFile(material)) material = "Materials/VertexColor";
-        int col = i % 5, row = i / 5;
-        Place(scene, m, {material}, Vec3((col - 2) * 1.6f, 0.05f, row * 2.2f));
-        ++i;
+    if (which == "cups") {
+        MakeCamera(scene, Vec3(0, 2.3f, -4.6f), Vec3(18, 0, 0), 45);
+        DressedCup(scene, "Tumbler", Vec3(-1.0f, 0, 0.6f), {100, 100, 0}, {"Orange", "Pink", "Lime"}, 0.74f,
+                   0.1f, true, true, false, false);
+        DressedCup(scene, "Goblet", Vec3(0, 0, 0.3f), {100, 0, 0}, {"Lime", "Blue", "Purple"}, 0.99f, 0.43f,
+                   false, true, true, true);
+        DressedCup(scene, "Cocktail", Vec3(1.05f, 0, 0.8f), {0, 0, 0}, {"Purple", "Pink", "Orange"}, 1.24f,
+                   0.66f, true, false, true, false);
+        Place(scene, "Meshes/Money/Coin", {"Materials/Money/Gold"}, Vec3(-0.5f, 0.25f, -1.2f),
+              Vec3(70, 0, 0));
+        Place(scene, "Meshes/Money/Bundle", {"Materials/Money/Note", "Materials/Money/Band"},
+              Vec3(0.5f, 0.07f, -1.2f), Vec3(0, -20, 0));
+    } else if (which == "gates") {
+        MakeCamera(scene, Vec3(0, 3.2f, -6.5f), Vec3(14, 0, 0), 50);
+        Gate(scene, Vec3(-1.3f, 0, 2), "Blue", "Lemon", "Materials/Dressing/Lemon", "+$5");
+        Gate(scene, Vec3(1.3f, 0, 2), "Pink", "Drop", "Materials/Gate/IconDropPink", "+$10");
+        Gate(scene, Vec3(-1.3f, 0, 9), "Green", "Umbrella", "Materials/Dressing/Umbrella", "+$5");
+        Gate(scene, Vec3(1.3f, 0, 9), "Purple", "Glass", "Materials/Gate/Icon", "+$20");
+        Gate(scene, Vec3(-1.3f, 0, 16), "Yellow", "Straw", "Materials/Dressing/Straw", "+$3");
+        Gate(scene, Vec3(1.3f, 0, 16), "Orange", "Ice", "Materials/Dressing/Ice", "+$4");
+    } else if (which == "obstacles") {
+        MakeCamera(scene, Vec3(0, 4.2f, -6.0f), Vec3(26, 0, 0), 50);
+        Place(scene, "Meshes/Obstacle/SawBase", {"Materials/Obstacle/Hazard"}, Vec3(-1.3f, 0, 1));
+        Place(scene, "Meshes/Obstacle/SawBlade", {"Materials/Obstacle/Saw"}, Vec3(-1.3f, 0.45f, 1),
+              Vec3(0, 50, 0));
+        Place(scene, "Meshes/Obstacle/Pit", {"Materials/Obstacle/Pit"}, Vec3(1.3f, 0, 1));
+        Place(scene, "Meshes/Obstacle/PitFrame", {"Materials/Obstacle/HazardDark"}, Vec3(1.3f, 0, 1));
+        Place(scene, "Meshes/Obstacle/GrabHand", {"Materials/Obstacle/Hand"}, Vec3(-1.2f, 0.7f, 6),
+              Vec3(-30, 180, 0), Vec3(1.6f));
+        SceneObject& shop =
+            Place(scene, "Meshes/Obstacle/SellCounter",
+                  {"Materials/Obstacle/Shop", "Materials/Obstacle/ShopTop", "Materials/Obstacle/ShopAwning"},
+                  Vec3(1.9f, 0, 7), Vec3(0, 90, 0));
+        SceneObject& tag = Place(scene, "Meshes/Obstacle/PriceTag", {"Materials/Obstacle/PriceTag"},
+                                 Vec3(0, 1.6f, -0.55f), Vec3(0, 0, 8), Vec3(1), &shop);
+        Label(scene, "$", Vec3(0.06f, 0, -0.04f), Rgb(0x2B2540), 0.42f, &tag);
+        SceneObject& runner =
+            Place(scene, "Meshes/Runner/Body", {"Materials/Runner/Body"}, Vec3(0, 0, -1.5f), Vec3(0, 180, 0));
+        Place(scene, "Meshes/Runner/Arm", {"Materials/Runner/Arm"}, Vec3(0.42f, 0.7f, 0), Vec3(0, 0, 0),
+              Vec3(1), &runner);
+        Place(scene, "Meshes/Runner/Arm", {"Materials/Runner/Arm"}, Vec3(-0.42f, 0.7f, 0), Vec3(0, 0, 0),
+              Vec3(1), &runner);
+    } else if (which == "finish") {
+        MakeCamera(scene, Vec3(-11.0f, 4.2f, 11.0f), Vec3(8, 78, 0), 55);
+        Place(scene, "Meshes/Finish/Line", {"Materials/Finish/Line"}, Vec3(0, 0.01f, 0));
+        Place(scene, "Meshes/Finish/StartArch", {"Materials/Finish/StartArch"}, Vec3(0, 0, 0));
+        Place(scene, "Meshes/Finish/Hand", {"Materials/Finish/Hand"}, Vec3(-1.4f, 1.1f, 3), Vec3(0, 180, 0));
+        Place(scene, "Meshes/Finish/Hand", {"Materials/Finish/Hand"}, Vec3(1.4f, 1.1f, 4.5f),
+              Vec3(0, 180, 0));
+        Place(scene, "Meshes/Finish/Platform", {"Materials/Finish/Platform", "Materials/Finish/PlatformTop"},
+              Vec3(0, 0, 9));
+        for (int i = 0; i < 3; ++i)
+            Cup(scene, "Goblet", Vec3(-0.8f + i * 0.8f, 0.37f, 9), {100, 0, 0}, {"Orange", "Lime", "Blue"});
+        for (int k = 0; k < 8; ++k) {
+            SceneObject& step = Place(scene, "Meshes/Finish/BoardStep",
+                                      {k % 2 ? "Materials/Finish/BoardB" : "Materials/Finish/BoardA"},
+                                      Vec3(0, 0.46f + k * 0.95f, 14), Vec3(0, 90, 0));
+            Label(scene, std::to_string(k * 5), Vec3(0, 0, -0.2f), Color(1), 0.62f, &step);
+        }
+        for (int i = 0; i < 8; ++i)
+            Place(scene, "Meshes/Money/Bundle", {"Materials/Money/Note", "Materials/Money/Band"},
+                  Vec3(0, 0.06f + i * 0.13f, 12.3f), Vec3(0, 90 + i * 7, 0));
+        for (int i = 0; i < 5; ++i)
+            Place(scene, "Meshes/Money/Coin", {"Materials/Money/Gold"}, Vec3(0.9f, 0.04f + i * 0.08f, 12.3f),
+                  Vec3(0, i * 20, 0));
     }
 }
 
@@ -233,8 +329,8 @@ int main(int argc, char** argv) {
     UiDrawList ui;
     std::vector<Probe> probes;
     Vec2 fb = host.FramebufferSize();
-    if (sceneName == "gallery")
-        Gallery(scene);
+    if (sceneName == "cups" || sceneName == "gates" || sceneName == "obstacles" || sceneName == "finish")
+        Gallery(scene, sceneName);
     else if (sceneName == "ui")
         UiScene(scene, ui, fb);
     else

@@ -196,7 +196,7 @@ PathFrame FrameAt(const std::vector<PathFrame>& frames, float d) {
 
 namespace Shapes {
 
-void Box(MeshBuilder& b, Vec3 size) {
+void Box(MeshBuilder& b, Vec3 size, bool metricUv) {
     Vec3 h = glm::abs(size) * 0.5f;
     struct Face {
         Vec3 n, u, v;
@@ -207,19 +207,20 @@ void Box(MeshBuilder& b, Vec3 size) {
     for (const Face& f : faces) {
         Vec3 c = f.n * h;
         Vec3 u = f.u * h, v = f.v * h;
+        Vec2 span = metricUv ? Vec2(glm::length(u) * 2, glm::length(v) * 2) : Vec2(1.0f);
         uint32_t a = b.Vertex(c - u - v, f.n, {0, 0});
-        uint32_t bb = b.Vertex(c + u - v, f.n, {1, 0});
-        uint32_t cc = b.Vertex(c + u + v, f.n, {1, 1});
-        uint32_t d = b.Vertex(c - u + v, f.n, {0, 1});
+        uint32_t bb = b.Vertex(c + u - v, f.n, {span.x, 0});
+        uint32_t cc = b.Vertex(c + u + v, f.n, span);
+        uint32_t d = b.Vertex(c - u + v, f.n, {0, span.y});
         b.Quad(a, bb, cc, d);
     }
 }
 
-void RoundedBox(MeshBuilder& b, Vec3 size, float radius, int segments) {
+void RoundedBox(MeshBuilder& b, Vec3 size, float radius, int segments, bool metricUv) {
     Vec3 h = glm::abs(size) * 0.5f;
     float r = std::clamp(radius, 0.0f, std::min({h.x, h.y, h.z}));
     segments = std::clamp(segments, 1, 16);
-    if (r <= 1e-6f) return Box(b, size);
+    if (r <= 1e-6f) return Box(b, size, metricUv);
     Vec3 inner = h - Vec3(r);
     auto coords = [&](float half, float in) {
         std::vector<float> c;
@@ -248,7 +249,8 @@ void RoundedBox(MeshBuilder& b, Vec3 size, float radius, int segments) {
                     p[va] = cv[j];
                     Vec3 in = glm::clamp(p, -inner, inner);
                     Vec3 n = glm::normalize(p - in);
-                    Vec2 uv(cu[i] / (2 * h[ua]) + 0.5f, cv[j] / (2 * h[va]) + 0.5f);
+                    Vec2 uv = metricUv ? Vec2(cu[i] + h[ua], cv[j] + h[va])
+                                       : Vec2(cu[i] / (2 * h[ua]) + 0.5f, cv[j] / (2 * h[va]) + 0.5f);
                     ids[i * cv.size() + j] = b.Vertex(in + n * r, n, uv);
                 }
             for (size_t i = 0; i + 1 < cu.size(); ++i)
@@ -968,7 +970,8 @@ void Generate(MeshBuilder& b, const Json& j, LoadContext& ctx, std::vector<Mesh:
 
 const std::map<std::string, Generator>& Generators() {
     static const std::map<std::string, Generator> table = {
-        {"box", [](MeshBuilder& b, const Reader& r, auto&) { Shapes::Box(b, r.Vec<3>("size", Vec3(1))); }},
+        {"box", [](MeshBuilder& b, const Reader& r,
+                   auto&) { Shapes::Box(b, r.Vec<3>("size", Vec3(1)), r.Bool("metricUv", false)); }},
         {"roundedBox",
          [](MeshBuilder& b, const Reader& r, auto&) {
              Shapes::RoundedBox(b, r.Vec<3>("size", Vec3(1)), r.Size("radius", 0.1f),

@@ -70,8 +70,10 @@ struct PathFrame {
 
 namespace Shapes {
 
-void Box(MeshBuilder& b, Vec3 size);
-void RoundedBox(MeshBuilder& b, Vec3 size, float radius, int segments = 3);
+// Face uvs run 0..1 across each face, or in world units with `metricUv` (patterns then keep their
+// size on long thin boxes).
+void Box(MeshBuilder& b, Vec3 size, bool metricUv = false);
+void RoundedBox(MeshBuilder& b, Vec3 size, float radius, int segments = 3, bool metricUv = false);
 // A cylinder along y from 0 to height, centred on the axis (a cone when radiusTop is 0).
 void Cylinder(MeshBuilder& b, float radiusBottom, float radiusTop, float height, int segments = 24,
               bool capBottom = true, bool capTop = true);

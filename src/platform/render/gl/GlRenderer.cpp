@@ -766,14 +766,15 @@ void GlRenderer::Render(Scene& scene, int width, int height) {
         glDisable(GL_BLEND);
         DrawBatches(f.opaque, _instanceBuffer, _mesh, false);
 
-        TextPass(f);
-
         glUseProgram(_mesh.id);
         glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         DrawBatches(f.transparent, _instanceBuffer, _mesh, false);
+
+        // Labels go after the glass: they sit on or in front of the gates' translucent panels.
+        TextPass(f);
 
         ParticlePass(f.particles, f, false);
         glDepthMask(GL_TRUE);
