@@ -8,13 +8,17 @@ native=(build-essential cmake ninja-build ccache pkg-config
         libglfw3-dev libgles-dev libegl-dev libglm-dev nlohmann-json3-dev libstb-dev libopenal-dev
         libgtest-dev libgmock-dev libbenchmark-dev
         xvfb xauth fonts-comfortaa fonts-font-awesome)
-web=(emscripten nodejs npm chromium)
+web=(emscripten chromium)
 
 want=("${native[@]}")
 case "$what" in
   native) ;;
-  web) want+=("${web[@]}") ;;
-  all) want+=("${web[@]}") ;;
+  web|all)
+    want+=("${web[@]}")
+    # Node and npm may come from elsewhere than Debian (they clash with Debian's npm then).
+    command -v node >/dev/null 2>&1 || want+=(nodejs)
+    command -v npm >/dev/null 2>&1 || want+=(npm)
+    ;;
   *) echo "usage: $0 [native|web|all]" >&2; exit 2 ;;
 esac
 

@@ -2,6 +2,7 @@
 
 #include "game/flow/DebugOptions.h"
 #include "game/flow/GameManager.h"
+#include "game/levels/LevelValidation.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Resources.h"
@@ -96,6 +97,8 @@ int ValidateContent() {
         else if (json->is_object() && json->contains("type") && json->contains("fields"))
             Engine::Resources::LoadDataAsset(path);
     }
+    // Every shipped level is assembled too, in a scratch scene.
+    ValidateLevels();
     int errors = capture.Count(Engine::Log::Level::Error);
     std::printf("content: %d files checked, %d problem%s\n", files, errors, errors == 1 ? "" : "s");
     return errors == 0 ? 0 : 1;

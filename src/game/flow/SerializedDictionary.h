@@ -35,7 +35,8 @@ public:
     template <class Self>
     static void ReflectDictionary(Engine::TypeBuilder<Self>& t) {
         t.Field("keyData", &Self::keyData).Field("valueData", &Self::valueData);
-        t.AfterLoad(&Self::OnAfterDeserialize).BeforeSave(&Self::OnBeforeSerialize);
+        t.AfterLoad([](Self& self) { self.OnAfterDeserialize(); });
+        t.BeforeSave([](Self& self) { self.OnBeforeSerialize(); });
     }
     static void Reflect(Engine::TypeBuilder<SerializedDictionary>& t) { ReflectDictionary(t); }
 };

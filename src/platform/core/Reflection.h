@@ -535,13 +535,15 @@ public:
     }
 
     // Called after the fields were read from content (rebuild run-time state from stored lists).
-    TypeBuilder& AfterLoad(void (T::*method)()) {
-        _info.afterLoad = [method](void* o) { (static_cast<T*>(o)->*method)(); };
+    // (A callable, not a member pointer: a base-class member pointer called through a derived
+    // pointer trips the sanitizer's type check under multiple inheritance.)
+    TypeBuilder& AfterLoad(std::function<void(T&)> hook) {
+        _info.afterLoad = [hook](void* o) { hook(*static_cast<T*>(o)); };
         return *this;
     }
     // Called before the fields are written out (refresh stored lists from run-time state).
-    TypeBuilder& BeforeSave(void (T::*method)()) {
-        _info.beforeSave = [method](void* o) { (static_cast<T*>(o)->*method)(); };
+    TypeBuilder& BeforeSave(std::function<void(T&)> hook) {
+        _info.beforeSave = [hook](void* o) { hook(*static_cast<T*>(o)); };
         return *this;
     }
 
@@ -616,3 +618,6 @@ struct DataAssetRegistrar {
 #define TR_DATA_ASSET(T, NAME) static ::Engine::DataAssetRegistrar<T> TR_CONCAT(tr_asset_, __LINE__){NAME};
 
 } // namespace Engine
+
+// Asset fields load through the resource loader; its definitions complete LoadAssetForField.
+#include "platform/core/Resources.h"

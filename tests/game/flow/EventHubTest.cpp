@@ -80,7 +80,8 @@ TEST_P(DictionaryLoadTest, RebuildsTheMapFromTheParallelLists) {
     Engine::Json stored{{"keyData", c.keys}, {"valueData", c.values}};
     Engine::LoadContext ctx("test");
     Engine::TypeOf<SerializedDictionary<std::string, int>>().ReadFields(&d, stored, ctx);
-    EXPECT_EQ(std::unordered_map<std::string, int>(d.begin(), d.end()), c.expected);
+    std::unordered_map<std::string, int> got(d.begin(), d.end());
+    EXPECT_EQ(got, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -100,8 +101,8 @@ TEST(SerializedDictionaryTest, StoreThenLoadGivesTheSameMap) {
     SerializedDictionary<std::string, int> back;
     Engine::LoadContext ctx("test");
     info.ReadFields(&back, stored, ctx);
-    EXPECT_EQ(std::unordered_map<std::string, int>(back.begin(), back.end()),
-              (std::unordered_map<std::string, int>{{"x", 1}, {"y", 2}}));
+    std::unordered_map<std::string, int> got(back.begin(), back.end()), want{{"x", 1}, {"y", 2}};
+    EXPECT_EQ(got, want);
 }
 
 } // namespace
