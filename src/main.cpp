@@ -1,8 +1,47 @@
-// tumbler: the game's executable. See `tumbler --help`.
+// tumbler: the game's executable. See `tumbler --help`. This file picks the platform's host:
+// the desktop window (GLFW, GLES 3, OpenAL) where the build has one, headless otherwise.
 #include "game/app/GameApp.h"
 #include "platform/app/CommandLine.h"
+#include "platform/core/Log.h"
 
 #include <cstdio>
+
+#if defined(TUMBLER_HAS_WINDOW) && !defined(__EMSCRIPTEN__)
+#include "platform/app/desktop/DesktopHost.h"
+#include "platform/render/Renderer.h"
+#include "platform/services/desktop/DesktopServices.h"
+
+#include <cstdlib>
+
+namespace {
+
+int RunDesktop(Engine::GameLoop& loop, const Engine::AppOptions& options) {
+    Engine::DesktopHost host;
+    if (!host.Open(options.width, options.height, "Tumbler Rush")) {
+        std::fprintf(stderr,
+                     "tumbler: no display to open a window on%s; run `tumbler --headless`, or build the "
+                     "browser version with `make web`\n",
+                     std::getenv("DISPLAY") ? "" : " (DISPLAY is not set)");
+        return 1;
+    }
+    Engine::Renderer* renderer = host.GetRenderer();
+    double last = host.Time();
+    for (int frame = 0; !host.ShouldClose() && (options.frames < 0 || frame < options.frames); ++frame) {
+        host.PollEvents();
+        double now = host.Time();
+        loop.Frame(static_cast<float>(now - last));
+        last = now;
+        Engine::Vec2 size = host.FramebufferSize();
+        if (renderer) renderer->Render(loop.GetScene(), static_cast<int>(size.x), static_cast<int>(size.y));
+        bool lastFrame = options.frames >= 0 && frame == options.frames - 1;
+        if (lastFrame && !options.screenshot.empty() && !host.SaveScreenshot(options.screenshot)) return 1;
+        host.Present();
+    }
+    return 0;
+}
+
+} // namespace
+#endif
 
 int main(int argc, char** argv) {
     Engine::ParseResult parsed = Engine::ParseCommandLine(argc, argv);
@@ -18,5 +57,13 @@ int main(int argc, char** argv) {
 #ifdef TUMBLER_CONTENT_DIR
     Game::SetDefaultContentDir(TUMBLER_CONTENT_DIR);
 #endif
-    return Game::RunGame(parsed.options);
+    Game::GameHost host;
+#if defined(TUMBLER_HAS_WINDOW) && !defined(__EMSCRIPTEN__)
+    host.installServices = [](const Engine::AppOptions&) { Engine::DesktopServices::Install(); };
+    host.runWindowed = RunDesktop;
+#endif
+    if (!parsed.options.screenshot.empty() && parsed.options.headless) {
+        Engine::Log::Error("--screenshot needs a window; it is ignored with --headless");
+    }
+    return Game::RunGame(parsed.options, host);
 }

@@ -31,12 +31,10 @@ std::string& DefaultContentDir() {
 
 void SetDefaultContentDir(std::string dir) { DefaultContentDir() = std::move(dir); }
 
-void InstallDesktopServices(const Engine::AppOptions& options) {
-    if (!options.dataDir.empty()) Engine::DataDirectory::SetOverride(options.dataDir);
+void InstallFileServices(const Engine::AppOptions&) {
     Engine::PreferenceStore::Install(Engine::FilePreferenceStore::OpenInDataDirectory());
     Engine::SaveFileStore::Install(Engine::FileSaveFileStore::OpenInDataDirectory());
     Engine::AnalyticsClient::Install(Engine::JsonLinesAnalyticsClient::OpenInDataDirectory());
-    if (options.offline) Engine::AppInfo::ForceOffline(true);
 }
 
 void LoadContentSettings(const Engine::AppOptions& options) {
@@ -104,9 +102,15 @@ int ValidateContent() {
     return errors == 0 ? 0 : 1;
 }
 
-int RunGame(const Engine::AppOptions& options) {
-    InstallDesktopServices(options);
+int RunGame(const Engine::AppOptions& options, const GameHost& host) {
+    // The data folder and the offline switch come first: the services read them when installed.
+    if (!options.dataDir.empty()) Engine::DataDirectory::SetOverride(options.dataDir);
+    if (options.offline) Engine::AppInfo::ForceOffline(true);
     LoadContentSettings(options);
+    if (host.installServices)
+        host.installServices(options);
+    else
+        InstallFileServices(options);
     Engine::Random::Seed(options.seed);
     if (options.validateContent) return ValidateContent();
 
@@ -116,15 +120,20 @@ int RunGame(const Engine::AppOptions& options) {
     loop.beforeFrame = [&](int64_t frame) { RunDebugActions(options, frame); };
     loop.afterFrame = [&](int64_t) { DriveLaunchWithoutPanels(*scene); };
 
-    int frames = options.frames >= 0 ? options.frames : 600;
-    Engine::RunHeadless(loop, frames);
+    int code = 0;
+    if (!options.headless && host.runWindowed) {
+        code = host.runWindowed(loop, options);
+    } else {
+        // Headless without a frame count: ten seconds of game, enough to reach the menu.
+        Engine::RunHeadless(loop, options.frames >= 0 ? options.frames : 600);
+    }
     if (GameManager* manager = GameManager::Instance())
         Engine::Log::Info("Stopped after " + std::to_string(scene->FrameCount()) + " frames in state " +
                           Engine::EnumToString(manager->CurrentGameState()));
     scene.reset();
     Engine::PreferenceStore::Current().Flush();
     Engine::SaveFileStore::Current().Flush();
-    return 0;
+    return code;
 }
 
 } // namespace Game

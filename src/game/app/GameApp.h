@@ -6,16 +6,13 @@
 #include "platform/app/GameLoop.h"
 #include "platform/core/Scene.h"
 
+#include <functional>
 #include <memory>
 
 namespace Game {
 
 // Where the content lives when --content is not given.
 void SetDefaultContentDir(std::string dir);
-
-// Installs the desktop backends of the services (stores in the data directory, analytics log,
-// reachability, haptics...). Tests install their own fakes instead.
-void InstallDesktopServices(const Engine::AppOptions& options);
 
 // Points the resource loader at the content folder and loads the layer table.
 void LoadContentSettings(const Engine::AppOptions& options);
@@ -33,7 +30,19 @@ void RunDebugActions(const Engine::AppOptions& options, int64_t frame);
 // Loads every content file and assembles every level; prints every problem; 0 when clean.
 int ValidateContent();
 
+// What the executable's platform gives the game: its services and, when it has one, a window.
+struct GameHost {
+    // Installs the backends of the device services (stores, analytics, reachability...).
+    std::function<void(const Engine::AppOptions&)> installServices;
+    // Runs the loop in a window until it closes (or --frames ran); returns the exit code.
+    // Empty on builds without a window.
+    std::function<int(Engine::GameLoop&, const Engine::AppOptions&)> runWindowed;
+};
+
+// Installs the portable file-backed services (headless builds, tools).
+void InstallFileServices(const Engine::AppOptions& options);
+
 // The whole program for parsed options; returns the process exit code.
-int RunGame(const Engine::AppOptions& options);
+int RunGame(const Engine::AppOptions& options, const GameHost& host);
 
 } // namespace Game
