@@ -1,5 +1,7 @@
 # Tumbler Rush: the two commands a fresh Debian machine needs are `make play` and `make test`.
 JOBS ?= $(shell nproc)
+# Benchmarks are built by `make bench` only, so `make test` builds nothing it does not run.
+BENCH ?= OFF
 CMAKE_GEN := -G Ninja
 
 .PHONY: play test build deps release asan headless bench clean
@@ -10,12 +12,12 @@ deps:
 build: release
 
 release:
-	@cmake -S . -B build/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTUMBLER_SANITIZE=OFF >/dev/null
+	@cmake -S . -B build/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTUMBLER_SANITIZE=OFF -DTUMBLER_BENCH=$(BENCH) >/dev/null
 	@cmake --build build/release -j $(JOBS)
 
 asan:
 	@cmake -S . -B build/asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
-		-DTUMBLER_SANITIZE=ON -DTUMBLER_BENCH=OFF >/dev/null
+		-DTUMBLER_SANITIZE=ON -DTUMBLER_BENCH=OFF -DTUMBLER_HEADLESS_ONLY=ON >/dev/null
 	@cmake --build build/asan -j $(JOBS)
 
 play: deps release
@@ -26,7 +28,8 @@ play: deps release
 test: deps asan release
 	@scripts/run-tests.sh
 
-bench: deps release
+bench: deps
+	@$(MAKE) --no-print-directory release BENCH=ON
 	@scripts/run-bench.sh
 
 clean:

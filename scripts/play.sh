@@ -1,9 +1,6 @@
 #!/usr/bin/env bash
-# Starts the desktop game; without a display it says so and runs the headless build briefly.
+# Starts the desktop game. Without a display the game says so in one line and points to the
+# headless and browser versions.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-exe=build/release/tumbler
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  exec "$exe" --headless "$@"
-fi
-exec "$exe" "$@"
+exec build/release/tumbler "$@"
