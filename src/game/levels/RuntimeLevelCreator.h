@@ -23,11 +23,9 @@ namespace Game {
 
 class LevelData;
 
-// Stage id -> template name under "Stages/".
-class StageDictionary : public SerializedDictionary<std::string, std::string> {
-public:
-    static void Reflect(Engine::TypeBuilder<StageDictionary>& t) { ReflectDictionary(t); }
-};
+// Stage id -> template name under "Stages/". Filled from the stage table at creation, never
+// stored, so it is not reflected.
+class StageDictionary : public SerializedDictionary<std::string, std::string> {};
 
 class RuntimeLevelCreator : public Engine::Component {
 public:
