@@ -83,14 +83,14 @@ protected:
 
     // The runner on a straight road along +z, its stack empty.
     void MakeRunner() {
-        SceneObject& road = scene->CreateObject("Road");
-        auto& path = road.AddComponent<Engine::SplinePath>();
-        path.points = {Vec3(0, 0, 0), Vec3(0, 0, 100)};
+        auto& path = scene->CreateObject("Road").AddComponent<Engine::SplinePath>();
+        path.points = {Vec3(0, 0, 0), Vec3(0, 0, 20)};
 
         SceneObject& root = scene->CreateObject("Runner");
         root.SetActive(false);
         runner = &root.AddComponent<PlayerController>();
         runner->splineList = {&path};
+        road = &path;
         stacker = &root.AddComponent<Stacker>();
         stacker->followTarget = &scene->CreateObject("FollowTarget", &root);
         stacker->stackHolder = &scene->CreateObject("StackHolder", &root);
@@ -198,6 +198,7 @@ protected:
     CurrencyController* money = nullptr;
     CurrencyController* gold = nullptr;
     PlayerController* runner = nullptr;
+    Engine::SplinePath* road = nullptr;
     Stacker* stacker = nullptr;
     Engine::Collider* playerCollider = nullptr;
     SceneObject* finishRoot = nullptr;
@@ -410,6 +411,103 @@ TEST_F(FinishTest, OnATurnedFinishTheHandTurnsInTheFinishFrame) {
     EXPECT_NEAR(up.x, -1.0f, 1e-3f);
     EXPECT_NEAR(forward.z, 1.0f, 1e-3f);
     EXPECT_NEAR(glm::distance(stacker->hand->Position(), board->boardPoint->Position()), 0.0f, 1e-3f);
+}
+
+// ---------------------------------------------------------------- the shipped finish
+
+class FinishTemplateTest : public FinishTest {
+protected:
+    void SetUp() override {
+        FinishTest::SetUp();
+        Engine::Resources::SetContentRoot(TUMBLER_CONTENT_DIR);
+        Engine::Resources::ClearCache();
+    }
+    // The shipped finish at the end of the road, with its stages found by kind.
+    void PlaceShippedFinish() {
+        auto finish = Engine::Resources::LoadTemplate("Finish/Finish");
+        ASSERT_TRUE(finish);
+        finishRoot = scene->Instantiate(*finish, road->Evaluate(1.0).position, Engine::IdentityQuat()).Get();
+        ASSERT_NE(finishRoot, nullptr);
+        for (Finish* stage : scene->FindComponents<Finish>()) {
+            switch (stage->finishObjectType) {
+            case Finish::FinishObjectType::FinishStart:
+                start = stage;
+                break;
+            case Finish::FinishObjectType::FinishHand:
+                handStages.push_back(stage);
+                break;
+            case Finish::FinishObjectType::FinishEnd:
+                platform = stage;
+                break;
+            case Finish::FinishObjectType::VerticalBoard:
+                board = stage;
+                break;
+            }
+        }
+        runner->splineList.emplace_back(finishRoot->GetComponent<Engine::SplinePath>());
+    }
+};
+
+TEST_F(FinishTemplateTest, TheShippedFinishHasEveryStage) {
+    Engine::LogCapture loading;
+    PlaceShippedFinish();
+    EXPECT_EQ(loading.Count(Engine::Log::Level::Error), 0);
+    ASSERT_NE(finishRoot->GetComponent<FinishController>(), nullptr);
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(platform, nullptr);
+    ASSERT_NE(board, nullptr);
+    ASSERT_GE(handStages.size(), 3u);
+    ASSERT_TRUE(start->finishHands);
+    EXPECT_EQ(start->finishHands->finishHands.size(), handStages.size());
+    for (Finish* hand : handStages) {
+        EXPECT_TRUE(hand->parentPoint);
+        EXPECT_EQ(hand->finishHands, start->finishHands);
+    }
+    EXPECT_GE(platform->cocktailPlatformPoints.size(), 5u);
+    ASSERT_GE(board->boards.size(), 60u);
+    for (size_t k = 1; k < board->boards.size(); ++k)
+        EXPECT_GT(board->boards[k]->Position().y, board->boards[k - 1]->Position().y)
+            << "steps rise from the bottom";
+    EXPECT_TRUE(board->boardPoint);
+    ASSERT_TRUE(board->moneyCreator);
+    EXPECT_TRUE(board->moneyCreator->moneyTemplate);
+    for (Finish* stage : scene->FindComponents<Finish>())
+        EXPECT_NE(stage->GetObject().GetComponent<Engine::Collider>(), nullptr);
+}
+
+TEST_F(FinishTemplateTest, ARunThroughTheShippedFinishCashesInEveryCupAndWins) {
+    PlaceShippedFinish();
+    std::vector<StackableItem*> cups;
+    for (int value : {10, 20, 30, 40, 50})
+        cups.push_back(&AddCup(value));
+    std::vector<int32_t> announced;
+    EventManager::UpdateGoldCount().Add(this, [&](int32_t amount) { announced.push_back(amount); });
+
+    for (int frame = 0; frame < 60 * 30 && finished.empty(); ++frame)
+        Frames(1);
+    EventManager::UpdateGoldCount().Remove(this);
+
+    ASSERT_EQ(finished, std::vector<bool>{true});
+    EXPECT_TRUE(stacker->stacks.empty());
+    int handsUsed = 0;
+    int32_t expected = 0;
+    for (size_t i = 0; i < handStages.size(); ++i) {
+        if (handStages[i]->parentPoint->ChildCount() == 0) continue;
+        ++handsUsed;
+        // The hands take the farthest cups first.
+        EXPECT_EQ(handStages[i]->parentPoint->Child(0).GetComponent<StackableItem>(),
+                  cups[cups.size() - 1 - i]);
+        expected += cups[cups.size() - 1 - i]->cupMoney + handStages[i]->finishHandPrice;
+    }
+    EXPECT_EQ(handsUsed, static_cast<int>(std::min(handStages.size(), cups.size())));
+    for (size_t i = handStages.size(); i < cups.size(); ++i)
+        expected += cups[cups.size() - 1 - i]->cupMoney;
+    EXPECT_EQ(board->Total(), expected);
+    EXPECT_EQ(announced, std::vector<int32_t>{expected});
+    EXPECT_EQ(Engine::PreferenceStore::Current().GetInt("GoldCurrency", -1), expected);
+    EXPECT_EQ(board->Step(), Finish::BoardStep(expected, static_cast<int>(board->boards.size())));
+    EXPECT_NEAR(stacker->hand->Position().y, board->boards[board->Step()]->Position().y, 1e-3f);
+    EXPECT_FALSE(runner->isActive);
 }
 
 } // namespace
