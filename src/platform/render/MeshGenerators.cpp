@@ -1063,7 +1063,11 @@ const std::map<std::string, Generator>& Generators() {
         {"road",
          [](MeshBuilder& b, const Reader& r, auto&) {
              RoadStyle style;
-             TypeOf<RoadStyle>().ReadFields(&style, r.j, r.ctx);
+             Json fields = r.j;
+             for (const char* k :
+                  {"generator", "path", "position", "rotation", "scale", "color", "subMesh", "name"})
+                 fields.erase(k);
+             TypeOf<RoadStyle>().ReadFields(&style, fields, r.ctx);
              auto frames = FramesAlongPolyline(r.Points3("path"));
              if (frames.size() < 2) r.ctx.Error("path", "a road needs at least two path points");
              BuildRoad(b, frames, style);

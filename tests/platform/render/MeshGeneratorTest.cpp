@@ -1,6 +1,8 @@
 // Mesh generators: shapes have the counts and extents asked for, unit normals, triangles that
 // face their normals, and bad descriptions report the field and give no crash.
 #include "platform/core/Log.h"
+#include "platform/core/Resources.h"
+#include "platform/render/Material.h"
 #include "platform/render/MeshGenerators.h"
 #include "support/TestScene.h"
 
@@ -244,6 +246,50 @@ TEST(MeshGenerators, TriangulateHandlesConcavePolygons) {
         area += std::fabs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)) * 0.5f;
     }
     EXPECT_NEAR(area, 3.0f, 1e-5f);
+}
+
+} // namespace
+
+namespace {
+
+// Every shipped mesh and material description loads cleanly, and the cup liquids have the three
+// layers and blend shapes the gates expect.
+TEST(ShippedArt, EveryMeshAndMaterialLoadsWithoutProblems) {
+    Resources::SetContentRoot(TUMBLER_CONTENT_DIR);
+    LogCapture log;
+    int meshes = 0, materials = 0;
+    for (const std::string& path : Resources::List("Meshes")) {
+        auto m = Resources::Load<Mesh>(path);
+        ASSERT_TRUE(m) << path;
+        EXPECT_GT(m->TriangleCount(), 0) << path;
+        EXPECT_GT(FacingShare(*m), 0.99f) << path;
+        ++meshes;
+    }
+    for (const std::string& path : Resources::List("Materials")) {
+        EXPECT_TRUE(Resources::Load<Material>(path)) << path;
+        ++materials;
+    }
+    for (const char* look : {"Tumbler", "Goblet", "Cocktail"}) {
+        auto liquid = Resources::Load<Mesh>(std::string("Meshes/Cup/") + look + "Liquid");
+        auto glass = Resources::Load<Mesh>(std::string("Meshes/Cup/") + look);
+        ASSERT_TRUE(liquid && glass);
+        EXPECT_EQ(liquid->SubMeshCount(), 3) << look;
+        EXPECT_EQ(liquid->BlendShapeCount(), 3) << look;
+        // The full liquid stays inside its glass.
+        EXPECT_LT(liquid->GetBounds().max.y, glass->GetBounds().max.y) << look;
+        EXPECT_LT(liquid->GetBounds().max.x, glass->GetBounds().max.x) << look;
+    }
+    // Each look is taller than the one before.
+    EXPECT_LT(Resources::Load<Mesh>("Meshes/Cup/Tumbler")->GetBounds().max.y,
+              Resources::Load<Mesh>("Meshes/Cup/Goblet")->GetBounds().max.y);
+    EXPECT_LT(Resources::Load<Mesh>("Meshes/Cup/Goblet")->GetBounds().max.y,
+              Resources::Load<Mesh>("Meshes/Cup/Cocktail")->GetBounds().max.y);
+    EXPECT_EQ(log.Count(Log::Level::Error), 0);
+    for (auto& line : log.Lines())
+        ADD_FAILURE() << line.text;
+    EXPECT_GT(meshes, 20);
+    EXPECT_GT(materials, 20);
+    Resources::SetContentRoot("content");
 }
 
 } // namespace
