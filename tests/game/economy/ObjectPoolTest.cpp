@@ -1,6 +1,7 @@
 // Object pools: pre-fill, growth when empty, scale restore, timed return in real time.
 #include "game/economy/ObjectPool.h"
 #include "game/economy/GenericPool.h"
+#include "game/economy/ParticlePool.h"
 #include "platform/core/Log.h"
 #include "platform/core/Template.h"
 #include "support/TestScene.h"
@@ -178,6 +179,43 @@ TEST_F(ObjectPoolTest, GenericPoolHandsOutItsComponentAndGrows) {
     Frames(65);
     EXPECT_FALSE(timed->GetObject().ActiveSelf());
     EXPECT_EQ(pool.Count(), 2);
+}
+
+TEST_F(ObjectPoolTest, ParticlePoolStopsAndPlaysInsteadOfSwitchingOff) {
+    SceneObject& holder = scene->CreateObject("Pool");
+    holder.SetActive(false);
+    auto& pool = holder.AddComponent<ParticlePool>();
+    pool.poolSize = 2;
+    std::vector<std::unique_ptr<SceneObject>> roots;
+    roots.push_back(std::make_unique<SceneObject>("Sparks"));
+    roots.back()->AddComponent<Engine::ParticleSystem>();
+    pool.poolObject.asset = Engine::Template::FromObjects("Effects/Sparks", std::move(roots));
+    holder.SetActive(true);
+    ASSERT_EQ(pool.Count(), 2);
+    for (auto& child : holder.Children()) {
+        EXPECT_TRUE(child->ActiveSelf()) << "pooled effects stay active";
+        EXPECT_FALSE(child->GetComponent<Engine::ParticleSystem>()->IsEmitting());
+    }
+
+    scene->GetTime().timeScale = 0;
+    pool.PlayParticle(Vec3(1, 2, 3));
+    EXPECT_EQ(pool.Count(), 1);
+    Engine::ParticleSystem* playing = nullptr;
+    for (auto& child : holder.Children())
+        if (child->GetComponent<Engine::ParticleSystem>()->IsEmitting())
+            playing = child->GetComponent<Engine::ParticleSystem>();
+    ASSERT_NE(playing, nullptr);
+    EXPECT_EQ(playing->GetObject().Position(), Vec3(1, 2, 3));
+    Frames(235);
+    EXPECT_EQ(pool.Count(), 1);
+    Frames(10); // 4 real seconds, although the game is paused
+    EXPECT_EQ(pool.Count(), 2);
+    EXPECT_FALSE(playing->IsEmitting());
+
+    // Grows when empty; the new effect is returned as made.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(pool.GetObjectFromPool(), nullptr);
+    EXPECT_EQ(holder.ChildCount(), 3);
 }
 
 } // namespace
