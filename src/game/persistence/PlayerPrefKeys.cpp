@@ -6,6 +6,7 @@
 #include "platform/services/PreferenceStore.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace Game {
 
@@ -105,12 +106,15 @@ void PlayerPrefKeys::ResetGameData() { Store().DeleteAll(); }
 int32_t LevelSaveData::GetLevel() { return GetIntWrittenOnFirstRead(PlayerPrefKeys::Level, 1); }
 void LevelSaveData::SetLevel(int32_t level) { Store().SetInt(PlayerPrefKeys::Level, level); }
 int32_t LevelSaveData::IncreaseLevel() {
-    int32_t level = GetLevel() + 1;
+    // Saturates instead of overflowing at the top of the range.
+    int32_t current = GetLevel();
+    int32_t level = current == std::numeric_limits<int32_t>::max() ? current : current + 1;
     SetLevel(level);
     return level;
 }
 int32_t LevelSaveData::DecreaseLevel() {
-    int32_t level = std::max(GetLevel() - 1, 1);
+    int32_t current = GetLevel();
+    int32_t level = current <= 1 ? 1 : current - 1;
     SetLevel(level);
     return level;
 }

@@ -4,6 +4,7 @@
 #include "support/GameTest.h"
 
 #include <functional>
+#include <limits>
 
 using namespace Game;
 
@@ -64,6 +65,12 @@ TEST_F(PlayerPrefKeysTest, LevelNeverGoesBelowOne) {
     EXPECT_EQ(LevelSaveData::DecreaseLevel(), 2);
     LevelSaveData::SetLevel(-4); // stored unchanged
     EXPECT_EQ(LevelSaveData::GetLevel(), -4);
+    EXPECT_EQ(LevelSaveData::DecreaseLevel(), 1);
+    // The ends of the range saturate instead of overflowing.
+    LevelSaveData::SetLevel(std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(LevelSaveData::IncreaseLevel(), std::numeric_limits<int32_t>::max());
+    LevelSaveData::SetLevel(std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(LevelSaveData::DecreaseLevel(), 1);
 }
 
 TEST_F(PlayerPrefKeysTest, DatesDefaultAndAreStoredInTheCultureGeneralFormat) {
