@@ -7,6 +7,8 @@
 #include "platform/core/Random.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Template.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/AppInfo.h"
 #include "platform/services/DataDirectory.h"
@@ -90,7 +92,11 @@ int ValidateContent() {
         if (!text) continue;
         auto json = Engine::Resources::ParseJson(*text, "content/" + path);
         if (!json) continue;
-        if (json->is_object() && json->contains("objects"))
+        if (path.starts_with("Meshes/"))
+            Engine::Resources::Load<Engine::Mesh>(path);
+        else if (path.starts_with("Materials/"))
+            Engine::Resources::Load<Engine::Material>(path);
+        else if (json->is_object() && json->contains("objects"))
             Engine::Resources::LoadTemplate(path);
         else if (json->is_object() && json->contains("type") && json->contains("fields"))
             Engine::Resources::LoadDataAsset(path);
