@@ -451,7 +451,8 @@ protected:
 TEST_F(FinishTemplateTest, TheShippedFinishHasEveryStage) {
     Engine::LogCapture loading;
     PlaceShippedFinish();
-    EXPECT_EQ(loading.Count(Engine::Log::Level::Error), 0);
+    for (const auto& line : loading.Lines())
+        EXPECT_LT(line.level, Engine::Log::Level::Warning) << line.text;
     ASSERT_NE(finishRoot->GetComponent<FinishController>(), nullptr);
     ASSERT_NE(start, nullptr);
     ASSERT_NE(platform, nullptr);
