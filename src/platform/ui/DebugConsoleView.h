@@ -1,0 +1,39 @@
+// DebugConsoleView: the on-screen debug console. A full-screen canvas on top of everything with
+// a panel listing the option sets of DebugConsole by title; choosing a title lists its options:
+// actions run on a press, integers and properties step with "-" and "+", booleans flip. It
+// opens with the backtick or F1 on desktop and with a 1.5-second press in the top-left corner
+// on touch screens (UiSystem watches both), and closes with its "Close" button or the same key.
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/Scene.h"
+
+#include <string>
+
+namespace Engine::UI {
+
+class DebugConsoleView : public Component {
+public:
+    static void Toggle(Scene& scene);
+    static void Open(Scene& scene);
+    static void Close(Scene& scene);
+    static bool IsOpen(Scene& scene);
+    // The console of the scene (null when it was never opened).
+    static DebugConsoleView* Find(Scene& scene);
+
+    // The page shown: "" is the list of titles.
+    const std::string& Page() const { return _page; }
+    void ShowTitles();
+    void ShowOptions(const std::string& title);
+    // The last error an option reported ("" when the last run went well).
+    const std::string& LastMessage() const { return _message; }
+
+    static void Reflect(TypeBuilder<DebugConsoleView>& t);
+
+private:
+    void Rebuild();
+    std::string _page;
+    std::string _message;
+};
+
+} // namespace Engine::UI
