@@ -1,0 +1,242 @@
+#include "game/bot/Autoplay.h"
+
+#include "game/economy/CurrencyManager.h"
+#include "game/economy/CurrencySaveController.h"
+#include "game/flow/EventManager.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/GameplayController.h"
+#include "game/levels/LevelController.h"
+#include "game/persistence/PlayerPrefKeys.h"
+#include "game/runner/PlayerController.h"
+#include "game/runner/Stacker.h"
+#include "platform/core/Log.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace Game {
+
+using CurrencyType = CurrencySaveController::CurrencyType;
+
+std::string AutoplayLevelResult::ToJson() const {
+    nlohmann::ordered_json j;
+    j["level"] = level;
+    j["levelId"] = levelId;
+    j["result"] = result;
+    j["cupsCollected"] = cupsCollected;
+    j["cupsAtFinish"] = cupsAtFinish;
+    j["cupsTaken"] = cupsTaken;
+    j["valueRaises"] = valueRaises;
+    j["money"] = money;
+    j["boardTotal"] = boardTotal;
+    j["gold"] = gold;
+    j["goldStored"] = goldStored;
+    j["frames"] = frames;
+    return j.dump();
+}
+
+AutoplaySession::AutoplaySession(Engine::Scene& scene, Settings settings)
+    : _scene(scene), _settings(settings), _bot(scene, settings.bot) {
+    EventManager::UpdateGoldCount().Add(this, [this](int32_t amount) {
+        if (_phase == Phase::Playing) _current.boardTotal = amount;
+    });
+    CurrencyManager::CurrencyEarned().Add(this, [this](CurrencyType type, int32_t amount) {
+        if (_phase == Phase::Playing && type == CurrencyType::Gold) _current.gold += amount;
+    });
+}
+
+AutoplaySession::~AutoplaySession() {
+    EventManager::UpdateGoldCount().Remove(this);
+    CurrencyManager::CurrencyEarned().Remove(this);
+}
+
+bool AutoplaySession::AllSucceeded() const {
+    if (static_cast<int>(_results.size()) < _settings.levels) return false;
+    return std::all_of(_results.begin(), _results.end(), [](auto& r) { return r.result == "success"; });
+}
+
+// ---------------------------------------------------------------- flow
+
+void AutoplaySession::BeforeFrame() {
+    if (_done) {
+        _bot.Release();
+        return;
+    }
+    ++_totalFrames;
+    ++_phaseFrames;
+    GameManager* manager = GameManager::Instance();
+    if (!manager) {
+        if (_totalFrames > _settings.menuTimeoutFrames) Stop("no-game");
+        return;
+    }
+    GameState state = manager->CurrentGameState();
+    switch (_phase) {
+    case Phase::WaitMenu:
+        _menuFrames = state == GameState::Menu && AutoplayBot::CurrentRunner() ? _menuFrames + 1 : 0;
+        if (_menuFrames >= _settings.startDelayFrames) {
+            BeginLevel();
+            manager->CheckConnectionAndStartGameplay();
+        } else if (_phaseFrames > _settings.menuTimeoutFrames) {
+            Stop("no-menu");
+        }
+        break;
+    case Phase::Playing:
+        _bot.BeforeFrame();
+        break;
+    case Phase::Claiming:
+        _bot.Release();
+        if (state == GameState::Menu) {
+            // Something else already took the game back (a success screen of its own).
+            _phase = Phase::WaitMenu;
+            _phaseFrames = 0;
+            _menuFrames = 0;
+        } else if (_phaseFrames >= _settings.claimDelayFrames &&
+                   (state == GameState::FinishSuccess || state == GameState::FinishFail)) {
+            // No success screen to press claim on yet: go back as the claim would.
+            manager->ReturnMenu();
+            _phase = Phase::WaitMenu;
+            _phaseFrames = 0;
+            _menuFrames = 0;
+        }
+        break;
+    case Phase::Finished:
+        break;
+    }
+}
+
+void AutoplaySession::AfterFrame() {
+    if (_done) return;
+    GameManager* manager = GameManager::Instance();
+    if (!manager) return;
+    GameState state = manager->CurrentGameState();
+    if (_phase == Phase::Playing) {
+        ObservePlay();
+        _offlineFrames = state == GameState::NoConnection ? _offlineFrames + 1 : 0;
+        if (state == GameState::FinishSuccess)
+            EndLevel("success");
+        else if (state == GameState::FinishFail)
+            EndLevel("fail");
+        else if (_offlineFrames > 6 * 60)
+            Stop("no-connection");
+        else if (_phaseFrames > _settings.levelTimeoutFrames)
+            Stop("timeout");
+    } else if (_phase == Phase::WaitMenu && static_cast<int>(_results.size()) >= _settings.levels &&
+               state == GameState::Menu) {
+        _phase = Phase::Finished;
+        _done = true;
+    }
+}
+
+void AutoplaySession::BeginLevel() {
+    _current = {};
+    _current.level = LevelSaveData::GetLevel();
+    if (GameManager* manager = GameManager::Instance(); manager && manager->gameplayController)
+        if (LevelController* levels = manager->gameplayController->levelController.Get())
+            _current.levelId = levels->currentLevelID;
+    _everStacked.clear();
+    _lastValues.clear();
+    _lastStack.clear();
+    _startingCup = nullptr;
+    _sawStack = false;
+    _atFinish = false;
+    _offlineFrames = 0;
+    _counter.Reset();
+    for (CurrencyController* counter : _scene.FindComponents<CurrencyController>(true))
+        if (counter->currencyType == CurrencyType::InGameCurrency) {
+            _counter = counter;
+            break;
+        }
+    _phase = Phase::Playing;
+    _phaseFrames = 0;
+}
+
+void AutoplaySession::ObservePlay() {
+    PlayerController* runner = AutoplayBot::CurrentRunner();
+    Stacker* stack = AutoplayBot::CurrentStack();
+    if (!runner || !stack) return;
+    // The finish's start line pins the runner to the centre line.
+    if (!_atFinish && runner->isActive && runner->clampLimitMin == runner->clampLimitMax) {
+        _atFinish = true;
+        _current.cupsAtFinish = static_cast<int>(stack->stacks.size());
+    }
+    std::vector<const void*> now;
+    now.reserve(stack->stacks.size());
+    for (const StackableRef& ref : stack->stacks) {
+        IStackable* cup = ref.Get();
+        if (!cup) continue;
+        const void* key = &cup->AsComponent();
+        now.push_back(key);
+        if (!_sawStack) _startingCup = key;
+        _sawStack = true;
+        if (_everStacked.insert(key).second && key != _startingCup) ++_current.cupsCollected;
+        int32_t value = cup->OnGetMoney();
+        auto last = _lastValues.find(key);
+        if (last != _lastValues.end() && value > last->second) ++_current.valueRaises;
+        _lastValues[key] = value;
+    }
+    if (!_atFinish)
+        for (const void* key : _lastStack)
+            if (std::find(now.begin(), now.end(), key) == now.end()) ++_current.cupsTaken;
+    _lastStack = std::move(now);
+}
+
+void AutoplaySession::EndLevel(std::string result) {
+    _current.result = std::move(result);
+    _current.money = _counter ? _counter->GetCurrentAmount() : 0;
+    _current.goldStored = CurrencySaveController::GetCurrentAmount(CurrencyType::Gold, 0);
+    _current.frames = _phaseFrames;
+    _results.push_back(_current);
+    if (onLevelDone) onLevelDone(_results.back());
+    _bot.Release();
+    _phase = Phase::Claiming;
+    _phaseFrames = 0;
+}
+
+void AutoplaySession::Stop(std::string result) {
+    Engine::Log::Error("Autoplay: stopped (" + result + ") after " + std::to_string(_totalFrames) +
+                       " frames");
+    if (_phase == Phase::Playing) {
+        EndLevel(result);
+    } else if (_phase == Phase::WaitMenu || _phase == Phase::Claiming) {
+        AutoplayLevelResult r;
+        r.level = LevelSaveData::GetLevel();
+        r.result = std::move(result);
+        r.frames = _phaseFrames;
+        _results.push_back(r);
+        if (onLevelDone) onLevelDone(_results.back());
+    }
+    _bot.Release();
+    _phase = Phase::Finished;
+    _done = true;
+}
+
+// ---------------------------------------------------------------- the command
+
+int RunAutoplay(Engine::GameLoop& loop, int levels, std::ostream& out) {
+    if (levels <= 0) {
+        Engine::Log::Error("Autoplay: the number of levels must be at least 1 (got " +
+                           std::to_string(levels) + ")");
+        return 2;
+    }
+    AutoplaySession::Settings settings;
+    settings.levels = levels;
+    AutoplaySession session(loop.GetScene(), settings);
+    session.onLevelDone = [&out](const AutoplayLevelResult& r) { out << r.ToJson() << '\n' << std::flush; };
+    auto before = loop.beforeFrame;
+    auto after = loop.afterFrame;
+    loop.beforeFrame = [&session, before](int64_t frame) {
+        if (before) before(frame);
+        session.BeforeFrame();
+    };
+    loop.afterFrame = [&session, after](int64_t frame) {
+        if (after) after(frame);
+        session.AfterFrame();
+    };
+    Engine::RunHeadless(loop, -1, [&session] { return !session.Done(); });
+    loop.beforeFrame = before;
+    loop.afterFrame = after;
+    return session.AllSucceeded() ? 0 : 1;
+}
+
+} // namespace Game

@@ -1,0 +1,104 @@
+// Autoplay: the whole flow of N levels played by the bot, as a player would: in the menu it asks
+// to start, the bot plays, the finish pays out, and on the success screen it goes back to the
+// menu after a short wait (as a player pressing claim would). One result per level, printed by
+// `--autoplay N` as one JSON line.
+//
+// The session only asks what a player could ask (the start request, ReturnMenu) and feeds the
+// finger; the game's own launch (intro, loading) is left to whoever drives the loop.
+#pragma once
+
+#include "game/bot/AutoplayBot.h"
+#include "game/economy/CurrencyController.h"
+#include "platform/app/GameLoop.h"
+#include "platform/core/Scene.h"
+
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Game {
+
+struct AutoplayLevelResult {
+    int32_t level = 0;      // the saved level number that was played
+    int32_t levelId = 0;    // the definition behind it
+    std::string result;     // "success", "fail", "timeout", "no-connection"
+    int cupsCollected = 0;  // cups picked up from the track (the starting cup not counted)
+    int cupsAtFinish = 0;   // cups in the stack at the finish's start line
+    int cupsTaken = 0;      // cups that left the stack before the finish (obstacles)
+    int valueRaises = 0;    // times a stacked cup's value went up (gates)
+    int32_t money = 0;      // the in-level counter when the level was won
+    int32_t boardTotal = 0; // the total the board announced (UpdateGoldCount)
+    int32_t gold = 0;       // gold paid at the board
+    int32_t goldStored = 0; // "GoldCurrency" after the payout
+    int64_t frames = 0;     // frames from the start request to the result
+
+    std::string ToJson() const;
+};
+
+class AutoplaySession {
+public:
+    struct Settings {
+        int levels = 1;
+        int startDelayFrames = 30; // in the menu before pressing start
+        int claimDelayFrames = 90; // on the success screen before going back
+        int64_t levelTimeoutFrames = 60 * 240;
+        int64_t menuTimeoutFrames = 60 * 120; // to reach the menu at all
+        AutoplayBot::Settings bot;
+    };
+
+    AutoplaySession(Engine::Scene& scene, Settings settings);
+    ~AutoplaySession();
+    AutoplaySession(const AutoplaySession&) = delete;
+    AutoplaySession& operator=(const AutoplaySession&) = delete;
+
+    // Around each frame: before feeds the finger and asks for the flow's next step; after reads
+    // the outcome.
+    void BeforeFrame();
+    void AfterFrame();
+
+    bool Done() const { return _done; }
+    bool AllSucceeded() const;
+    const std::vector<AutoplayLevelResult>& Results() const { return _results; }
+    // Called as each level's result is known.
+    std::function<void(const AutoplayLevelResult&)> onLevelDone;
+
+    AutoplayBot& Bot() { return _bot; }
+
+private:
+    enum class Phase { WaitMenu, Playing, Claiming, Finished };
+
+    void BeginLevel();
+    void ObservePlay();
+    void EndLevel(std::string result);
+    void Stop(std::string result);
+
+    Engine::Scene& _scene;
+    Settings _settings;
+    AutoplayBot _bot;
+    Phase _phase = Phase::WaitMenu;
+    bool _done = false;
+    int64_t _phaseFrames = 0;
+    int64_t _totalFrames = 0;
+    AutoplayLevelResult _current;
+    std::vector<AutoplayLevelResult> _results;
+    // Per level: cups seen in the stack and their last values.
+    std::set<const void*> _everStacked;
+    std::unordered_map<const void*, int32_t> _lastValues;
+    std::vector<const void*> _lastStack;
+    const void* _startingCup = nullptr;
+    Engine::Ref<CurrencyController> _counter; // the in-level money
+    int64_t _menuFrames = 0;
+    int64_t _offlineFrames = 0;
+    bool _sawStack = false;
+    bool _atFinish = false;
+};
+
+// Plays `levels` levels on the loop's scene (its hooks run as before around the bot's) and
+// prints one JSON line per level to `out`. 0 when every level was won.
+int RunAutoplay(Engine::GameLoop& loop, int levels, std::ostream& out);
+
+} // namespace Game
