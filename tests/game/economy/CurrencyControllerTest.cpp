@@ -2,6 +2,7 @@
 // the coins it takes from its pool.
 #include "game/economy/CurrencyController.h"
 #include "game/economy/CurrencyManager.h"
+#include "game/flow/GameplayController.h"
 #include "platform/core/Log.h"
 #include "platform/core/Template.h"
 #include "platform/services/PreferenceStore.h"
@@ -189,6 +190,20 @@ TEST_F(CurrencyControllerTest, WithoutAManagerTheCounterStillCountsAndSaysWhatIs
     EXPECT_EQ(log.Count(Engine::Log::Level::Error, "no CurrencyManager"), 1);
     CurrencyManager::OnCurrencyEarned(CurrencyType::Gold, 3);
     EXPECT_EQ(Stored("GoldCurrency"), 15);
+}
+
+TEST_F(CurrencyControllerTest, TheNextLevelCountsTheLevelMoneyFromZero) {
+    auto& money = MakeCounter(CurrencyType::InGameCurrency);
+    auto& gameplay = scene->CreateObject("Gameplay").AddComponent<GameplayController>();
+    gameplay.mainCurrency = &money;
+    CurrencyManager::OnCurrencyEarned(CurrencyType::InGameCurrency, 1234);
+    EXPECT_EQ(money.ShownText(), "1.23K");
+    gameplay.NextLevel();
+    EXPECT_EQ(money.GetCurrentAmount(), 0);
+    EXPECT_EQ(money.ShownText(), "0");
+    CurrencyManager::OnCurrencyEarned(CurrencyType::InGameCurrency, Vec3(0.0f), 1, 15);
+    Frames(110);
+    EXPECT_EQ(money.GetCurrentAmount(), 15);
 }
 
 } // namespace
