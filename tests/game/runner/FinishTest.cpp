@@ -17,6 +17,7 @@
 #include "platform/core/Resources.h"
 #include "platform/core/Template.h"
 #include "platform/physics/Collider.h"
+#include "platform/render/RoadMesh.h"
 #include "platform/services/PreferenceStore.h"
 #include "platform/spline/SplinePath.h"
 #include "support/TestScene.h"
@@ -28,6 +29,10 @@ using Engine::Vec3;
 namespace {
 
 constexpr float Step = 1.0f / 60.0f;
+
+// The game program links the renderer's backends, which bring in the road builder's registration;
+// this test program has none, so it names the type itself.
+[[maybe_unused]] const Engine::TypeInfo* const roadBuilder = &Engine::TypeOf<Engine::RoadMesh>();
 
 class FinishTest : public Testing::SceneTest {
 protected:
