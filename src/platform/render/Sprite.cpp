@@ -334,13 +334,29 @@ TR_STATIC_RESET([] {
 
 namespace Sprites {
 
+namespace {
+std::vector<Maker>& Makers() {
+    static std::vector<Maker> makers;
+    return makers;
+}
+} // namespace
+
 std::shared_ptr<Sprite> Get(std::string_view name) {
     auto& atlas = SpriteAtlas::Instance();
     if (auto s = atlas.Find(name)) return s;
     auto& table = BuiltIns();
     auto it = table.find(name);
-    if (it == table.end()) return nullptr;
-    return atlas.Add(std::string(name), it->second.make(), it->second.border);
+    if (it != table.end()) return atlas.Add(std::string(name), it->second.make(), it->second.border);
+    for (const Maker& make : Makers()) {
+        Image image;
+        Vec4 border(0.0f);
+        if (make(name, image, border)) return atlas.Add(std::string(name), image, border);
+    }
+    return nullptr;
+}
+
+void AddMaker(Maker maker) {
+    if (maker) Makers().push_back(std::move(maker));
 }
 
 std::shared_ptr<Sprite> Add(std::string name, const Image& image, Vec4 border) {
@@ -360,7 +376,14 @@ std::shared_ptr<Sprite> White() {
 
 } // namespace Sprites
 
+void Paint::Glyph(Image& img, Font::Face face, uint32_t codepoint, float pixelHeight, Color color, Vec2 centre) {
+    StampGlyph(img, face, codepoint, pixelHeight, color, centre);
+}
+
 std::shared_ptr<Sprite> Sprite::LoadAsset(std::string_view path) {
+    // A whole path can name a sprite ("Icon/star"); otherwise its last part does ("Sprites/Coin").
+    if (path.find('/') != std::string_view::npos)
+        if (auto whole = Sprites::Get(path)) return whole;
     size_t slash = path.rfind('/');
     std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     auto s = Sprites::Get(name);

@@ -8,7 +8,10 @@
 #pragma once
 
 #include "platform/core/Math.h"
+#include "platform/render/Font.h"
 #include "platform/render/Texture.h"
+
+#include <functional>
 
 #include <memory>
 #include <string>
@@ -53,6 +56,10 @@ std::shared_ptr<Sprite> Add(std::string name, const Image& image, Vec4 border = 
 std::vector<std::string> BuiltInNames();
 // The plain white sprite that untextured images use.
 std::shared_ptr<Sprite> White();
+// Sprites made by other modules on first use (the UI adds "Icon/<name>", "Panel"...): a maker
+// fills the image and border for a name it knows and returns true. Tried after the built-ins.
+using Maker = std::function<bool(std::string_view name, Image& image, Vec4& border)>;
+void AddMaker(Maker maker);
 } // namespace Sprites
 
 // Drawing helpers for sprite images: shapes with smooth edges from signed distances.
@@ -61,6 +68,9 @@ namespace Paint {
 float RoundedBoxDistance(Vec2 p, Vec2 c, Vec2 h, float r);
 // Signed distance to a polygon (negative inside).
 float PolygonDistance(Vec2 p, const std::vector<Vec2>& poly);
+// Stamps one glyph of a face centred at `centre`, `pixelHeight` tall (nothing when the face
+// lacks it or its font file is missing).
+void Glyph(Image& img, Font::Face face, uint32_t codepoint, float pixelHeight, Color color, Vec2 centre);
 // Paints pixels by a signed-distance function (pixels), smoothing one pixel at the edge.
 template <class F>
 void Fill(Image& img, Color color, F&& distance) {

@@ -15,6 +15,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Reflection.h"
 
 namespace Engine::UI {
 
@@ -41,7 +42,7 @@ public:
     // The outermost canvas of this one (itself when it is a root canvas).
     Canvas& RootCanvas();
     bool IsRootCanvas() const;
-    RectTransform& GetRectTransform();
+    RectTransform* GetRectTransform() const;
     // The camera used for conversions (`worldCamera` in camera mode, else none).
     Camera* ConversionCamera() const;
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/core/Component.h"
+#include "platform/core/Reflection.h"
 
 namespace Engine::UI {
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/core/Component.h"
+#include "platform/core/Reflection.h"
 #include "platform/core/Scene.h"
 
 #include <string>

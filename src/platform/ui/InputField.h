@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/core/Event.h"
+#include "platform/core/Reflection.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/core/Component.h"
+#include "platform/core/Reflection.h"
 #include "platform/ui/LayoutElement.h"
 #include "platform/ui/UiTypes.h"
 

@@ -17,6 +17,7 @@
 #include "platform/core/Event.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Reflection.h"
 #include "platform/core/SceneObject.h"
 
 namespace Engine::UI {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/core/Component.h"
+#include "platform/core/Reflection.h"
 
 namespace Engine::UI {
 

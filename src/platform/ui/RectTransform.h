@@ -20,6 +20,8 @@
 
 namespace Engine::UI {
 
+class Canvas;
+
 class RectTransform : public Component {
 public:
     enum class Axis { Horizontal = 0, Vertical = 1 };
@@ -61,10 +63,13 @@ public:
     // The parent's rectangle, or null when the parent has none (a canvas root).
     RectTransform* ParentRect() const;
 
-    // The canvas root sizes itself; layout groups place their children.
-    void SetCanvasRootSize(Vec2 size);
-    // Re-applies the anchored position to the object after the parent's size changed.
+    // Re-applies the anchored position to the object after the parent's size changed; the
+    // chain form does the parents first (reads of world points call it).
     void Apply() const;
+    void ApplyChain() const;
+    // A root canvas sizes its own rectangle to the screen (set by the canvas; null clears).
+    void SetRootCanvas(Canvas* canvas);
+    bool IsCanvasRoot() const;
 
     static void Reflect(TypeBuilder<RectTransform>& t);
 
@@ -82,8 +87,7 @@ private:
     // What was last written to the object's local x, y (a different value there was a move).
     mutable Vec2 _writtenLocal{0.0f};
     mutable bool _synced = false;
-    bool _isCanvasRoot = false;
-    Vec2 _canvasRootSize{0.0f};
+    Ref<Canvas> _rootCanvas;
 };
 
 } // namespace Engine::UI

@@ -5,7 +5,9 @@
 #pragma once
 
 #include "platform/core/Event.h"
+#include "platform/core/Reflection.h"
 #include "platform/ui/PointerEvents.h"
+#include "platform/ui/UiTypes.h"
 
 namespace Engine::UI {
 

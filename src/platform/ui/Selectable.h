@@ -6,6 +6,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Reflection.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/PointerEvents.h"
 

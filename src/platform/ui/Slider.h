@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/core/Event.h"
+#include "platform/core/Reflection.h"
 #include "platform/ui/Selectable.h"
 
 namespace Engine::UI {
