@@ -10,6 +10,7 @@
 #include "platform/app/desktop/DesktopHost.h"
 #include "platform/render/Renderer.h"
 #include "platform/services/desktop/DesktopServices.h"
+#include "platform/ui/UiSystem.h"
 
 #include <cstdlib>
 
@@ -32,12 +33,53 @@ int RunDesktop(Engine::GameLoop& loop, const Engine::AppOptions& options) {
         loop.Frame(static_cast<float>(now - last));
         last = now;
         Engine::Vec2 size = host.FramebufferSize();
-        if (renderer) renderer->Render(loop.GetScene(), static_cast<int>(size.x), static_cast<int>(size.y));
+        int width = static_cast<int>(size.x), height = static_cast<int>(size.y);
+        if (renderer) {
+            renderer->Render(loop.GetScene(), width, height);
+            Engine::UI::RenderUi(loop.GetScene(), *renderer, width, height);
+        }
         bool lastFrame = options.frames >= 0 && frame == options.frames - 1;
         if (lastFrame && !options.screenshot.empty() && !host.SaveScreenshot(options.screenshot)) return 1;
         host.Present();
     }
     return 0;
+}
+
+} // namespace
+#endif
+
+#ifdef __EMSCRIPTEN__
+#include "game/economy/CurrencySaveController.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/GameplayController.h"
+#include "game/persistence/PlayerPrefKeys.h"
+#include "game/runner/PlayerController.h"
+#include "platform/app/web/WebHost.h"
+#include "platform/services/web/WebServices.h"
+
+namespace {
+
+// The browser page's test hook (window.tumbler): what the game is doing, and the start and
+// back-to-menu requests a player makes with the buttons.
+void InstallWebTestHook() {
+    Engine::WebHost::SetStateProvider([] {
+        Engine::Json state = Engine::Json::object();
+        Game::GameManager* manager = Game::GameManager::Instance();
+        state["state"] = manager ? Engine::EnumToString(manager->CurrentGameState()) : "";
+        state["level"] = Game::PlayerPrefKeys::GetLevel();
+        state["gold"] = Game::CurrencySaveController::GetCurrentAmount(Game::CurrencySaveController::CurrencyType::Gold, 0);
+        state["levelActive"] = manager && manager->gameplayController && manager->gameplayController->IsActive();
+        // Sideways offset of the runner on its track: shows that a drag steers.
+        auto runners = manager ? manager->GetScene().FindComponents<Game::PlayerController>() : std::vector<Game::PlayerController*>{};
+        state["runnerOffset"] = runners.empty() ? Engine::Json() : Engine::Json(runners.front()->Offset());
+        return state;
+    });
+    Engine::WebHost::AddAction("start", [] {
+        if (Game::GameManager* manager = Game::GameManager::Instance()) manager->CheckConnectionAndStartGameplay();
+    });
+    Engine::WebHost::AddAction("menu", [] {
+        if (Game::GameManager* manager = Game::GameManager::Instance()) manager->ReturnMenu();
+    });
 }
 
 } // namespace
@@ -61,6 +103,13 @@ int main(int argc, char** argv) {
 #if defined(TUMBLER_HAS_WINDOW) && !defined(__EMSCRIPTEN__)
     host.installServices = [](const Engine::AppOptions&) { Engine::DesktopServices::Install(); };
     host.runWindowed = RunDesktop;
+#endif
+#ifdef __EMSCRIPTEN__
+    host.installServices = [](const Engine::AppOptions&) { Engine::WebServices::Install(); };
+    host.runDetached = [](std::shared_ptr<Engine::GameLoop> loop) {
+        InstallWebTestHook();
+        return Engine::WebHost::Run(std::move(loop));
+    };
 #endif
     if (!parsed.options.screenshot.empty() && parsed.options.headless) {
         Engine::Log::Error("--screenshot needs a window; it is ignored with --headless");

@@ -1,9 +1,12 @@
 #include "game/app/GameApp.h"
 
+#include "game/bot/Autoplay.h"
 #include "game/flow/DebugOptions.h"
 #include "game/flow/GameManager.h"
 #include "game/levels/LevelValidation.h"
+#include "platform/core/DeviceClock.h"
 #include "platform/core/Log.h"
+#include "platform/input/TouchScript.h"
 #include "platform/core/Random.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Template.h"
@@ -20,7 +23,10 @@
 #include "platform/services/SaveFileStore.h"
 
 #include <cstdio>
+#include <fstream>
 #include <iostream>
+#include <optional>
+#include <sstream>
 
 namespace Game {
 
@@ -108,6 +114,26 @@ int ValidateContent() {
     return errors == 0 ? 0 : 1;
 }
 
+namespace {
+// The loop handed to a detached host owns the scene and a copy of the options; nothing is torn
+// down afterwards (the stores are written every frame).
+int RunDetached(const Engine::AppOptions& options, std::unique_ptr<Engine::Scene> scene, const GameHost& host) {
+    struct Detached {
+        Engine::AppOptions options;
+        std::unique_ptr<Engine::Scene> scene;
+        std::unique_ptr<Engine::GameLoop> loop;
+    };
+    auto game = std::make_shared<Detached>();
+    game->options = options;
+    game->scene = std::move(scene);
+    game->loop = std::make_unique<Engine::GameLoop>(*game->scene);
+    Detached* g = game.get(); // the hooks live inside *game, so they never outlive it
+    game->loop->beforeFrame = [g](int64_t frame) { RunDebugActions(g->options, frame); };
+    game->loop->afterFrame = [g](int64_t) { DriveLaunchWithoutPanels(*g->scene); };
+    return host.runDetached(std::shared_ptr<Engine::GameLoop>(game, game->loop.get()));
+}
+} // namespace
+
 int RunGame(const Engine::AppOptions& options, const GameHost& host) {
     // The data folder and the offline switch come first: the services read them when installed.
     if (!options.dataDir.empty()) Engine::DataDirectory::SetOverride(options.dataDir);
@@ -120,14 +146,35 @@ int RunGame(const Engine::AppOptions& options, const GameHost& host) {
     Engine::Random::Seed(options.seed);
     if (options.validateContent) return ValidateContent();
 
+    std::optional<Engine::TouchScriptPlayer> touches;
+    if (!options.touchScript.empty()) {
+        std::ifstream in(options.touchScript, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        auto script = in ? Engine::TouchScript::Parse(text.str(), options.touchScript) : std::nullopt;
+        if (!script) {
+            std::fprintf(stderr, "tumbler: cannot use the touch script \"%s\"\n", options.touchScript.c_str());
+            return 2;
+        }
+        touches.emplace(std::move(*script));
+    }
+
     auto scene = CreateGameScene();
     DebugOptions::Create();
+    if (!options.headless && host.runDetached) return RunDetached(options, std::move(scene), host);
     Engine::GameLoop loop(*scene);
-    loop.beforeFrame = [&](int64_t frame) { RunDebugActions(options, frame); };
+    loop.beforeFrame = [&](int64_t frame) {
+        RunDebugActions(options, frame);
+        if (touches) touches->Feed(frame);
+    };
     loop.afterFrame = [&](int64_t) { DriveLaunchWithoutPanels(*scene); };
 
     int code = 0;
-    if (!options.headless && host.runWindowed) {
+    if (options.autoplay > 0) {
+        // The bot always plays headless: fixed steps, simulated clocks.
+        if (!Engine::DeviceClock::IsManual()) Engine::DeviceClock::SetNow(Engine::DeviceClock::Now());
+        code = RunAutoplay(loop, options.autoplay, std::cout);
+    } else if (!options.headless && host.runWindowed) {
         code = host.runWindowed(loop, options);
     } else {
         // Headless without a frame count: ten seconds of game, enough to reach the menu.

@@ -3,6 +3,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
+#include "platform/ui/KeyboardFeed.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/gl/GlRenderer.h"
 
@@ -115,6 +116,50 @@ bool DesktopHost::Open(int width, int height, const std::string& title, const Op
         auto* impl = static_cast<Impl*>(glfwGetWindowUserPointer(w));
         impl->pointer = impl->ToPixels(x, y);
         if (impl->buttonDown) Input::FeedPointer(true, impl->pointer);
+    });
+    // Typed text and editing keys go to the UI (input fields, the debug console's key).
+    glfwSetCharCallback(_impl->window, [](GLFWwindow*, unsigned int codepoint) {
+        char utf8[5] = {};
+        if (codepoint < 0x80) {
+            utf8[0] = static_cast<char>(codepoint);
+        } else if (codepoint < 0x800) {
+            utf8[0] = static_cast<char>(0xC0 | (codepoint >> 6));
+            utf8[1] = static_cast<char>(0x80 | (codepoint & 0x3F));
+        } else if (codepoint < 0x10000) {
+            utf8[0] = static_cast<char>(0xE0 | (codepoint >> 12));
+            utf8[1] = static_cast<char>(0x80 | ((codepoint >> 6) & 0x3F));
+            utf8[2] = static_cast<char>(0x80 | (codepoint & 0x3F));
+        } else if (codepoint < 0x110000) {
+            utf8[0] = static_cast<char>(0xF0 | (codepoint >> 18));
+            utf8[1] = static_cast<char>(0x80 | ((codepoint >> 12) & 0x3F));
+            utf8[2] = static_cast<char>(0x80 | ((codepoint >> 6) & 0x3F));
+            utf8[3] = static_cast<char>(0x80 | (codepoint & 0x3F));
+        }
+        // The backtick opens the debug console; it is a key, not text.
+        if (codepoint != '`') UI::KeyboardFeed::FeedText(utf8);
+    });
+    glfwSetKeyCallback(_impl->window, [](GLFWwindow*, int key, int, int action, int) {
+        if (action == GLFW_RELEASE) return;
+        using Key = UI::KeyboardFeed::Key;
+        Key k = Key::Unknown;
+        switch (key) {
+        case GLFW_KEY_BACKSPACE: k = Key::Backspace; break;
+        case GLFW_KEY_DELETE: k = Key::Delete; break;
+        case GLFW_KEY_ENTER:
+        case GLFW_KEY_KP_ENTER: k = Key::Enter; break;
+        case GLFW_KEY_ESCAPE: k = Key::Escape; break;
+        case GLFW_KEY_TAB: k = Key::Tab; break;
+        case GLFW_KEY_LEFT: k = Key::Left; break;
+        case GLFW_KEY_RIGHT: k = Key::Right; break;
+        case GLFW_KEY_UP: k = Key::Up; break;
+        case GLFW_KEY_DOWN: k = Key::Down; break;
+        case GLFW_KEY_HOME: k = Key::Home; break;
+        case GLFW_KEY_END: k = Key::End; break;
+        case GLFW_KEY_GRAVE_ACCENT: k = Key::Backquote; break;
+        case GLFW_KEY_F1: k = Key::F1; break;
+        default: return;
+        }
+        UI::KeyboardFeed::FeedKey(k);
     });
     glfwSetWindowFocusCallback(_impl->window, [](GLFWwindow* w, int focused) {
         // A drag that leaves with the focus would otherwise never end.
