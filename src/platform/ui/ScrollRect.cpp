@@ -120,8 +120,9 @@ void ScrollRect::OnBeginDrag(PointerEventData& data) {
     RectTransform* c = content.Get();
     if (!IsActiveAndEnabled() || !v || !c) return;
     Canvas* canvas = GetObject().GetComponentInParent<Canvas>();
+    // From where the finger went down, so the content stays under the finger from the start.
     if (!Points::ScreenToLocalPointInRectangle(
-            *v, data.position, canvas ? canvas->ConversionCamera() : nullptr, _dragStartPointer))
+            *v, data.pressPosition, canvas ? canvas->ConversionCamera() : nullptr, _dragStartPointer))
         return;
     _dragStartContent = c->AnchoredPosition();
     _velocity = Vec2(0.0f);

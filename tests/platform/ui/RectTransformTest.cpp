@@ -7,6 +7,9 @@ using namespace Engine::UI;
 
 namespace {
 
+// The widget, not the pixel image of the render module.
+using Engine::UI::Image;
+
 class RectTransformTest : public Testing::UiTest {};
 
 struct RectCase {
