@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 BENCH ?= OFF
 CMAKE_GEN := -G Ninja
 
-.PHONY: play test build deps release asan headless bench clean
+.PHONY: play test build deps release asan headless bench clean web serve web-build web-for-tests
 
 deps:
 	@scripts/install-deps.sh native
@@ -25,7 +25,7 @@ play: deps release
 
 # Every test: unit and scenario tests under AddressSanitizer and UndefinedBehaviorSanitizer,
 # then the tests that need the release game (render and browser tests) against build/release.
-test: deps asan release
+test: deps asan release web-for-tests
 	@scripts/run-tests.sh
 
 bench: deps
@@ -34,3 +34,28 @@ bench: deps
 
 clean:
 	rm -rf build
+
+# The browser version, in build/web/ (index.html, tumbler.js, tumbler.wasm, tumbler.data).
+# `make serve` serves it on this machine; `make serve HOST=0.0.0.0` on the local network too, so
+# a phone can open it.
+HOST ?= 127.0.0.1
+PORT ?= 8080
+WEB_CMAKE := -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/Emscripten.cmake -DCMAKE_BUILD_TYPE=Release
+
+web:
+	@scripts/install-deps.sh web
+	@$(MAKE) --no-print-directory web-build
+
+web-build:
+	@cmake -S . -B build/web $(CMAKE_GEN) $(WEB_CMAKE) >/dev/null
+	@cmake --build build/web -j $(JOBS)
+
+serve: web
+	@node web/serve.mjs --root build/web --host $(HOST) --port $(PORT)
+
+# For `make test`: the web build wherever Emscripten can be had; the browser test skips, saying
+# why, on machines without it.
+web-for-tests:
+	@scripts/install-deps.sh web || echo "warning: the web packages could not be installed; the browser test will be skipped"
+	@if command -v emcc >/dev/null 2>&1; then $(MAKE) --no-print-directory web-build; \
+	else echo "emcc not found: the web build and its browser test are skipped"; fi

@@ -37,6 +37,10 @@ struct GameHost {
     // Runs the loop in a window until it closes (or --frames ran); returns the exit code.
     // Empty on builds without a window.
     std::function<int(Engine::GameLoop&, const Engine::AppOptions&)> runWindowed;
+    // Hosts whose frames arrive after main has returned (the browser's frame callback): takes
+    // the loop, which owns the scene and what its hooks touch, and returns at once; the game
+    // then runs on without RunGame. Empty on other builds.
+    std::function<int(std::shared_ptr<Engine::GameLoop>)> runDetached;
 };
 
 // Installs the portable file-backed services (headless builds, tools).

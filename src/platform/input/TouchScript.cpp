@@ -1,6 +1,7 @@
 // TouchScript: building, parsing and replaying scripted touches.
 #include "platform/input/TouchScript.h"
 
+#include "platform/core/FloatText.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "platform/input/Input.h"
@@ -65,8 +66,8 @@ bool ParseFrame(std::string_view word, int64_t& out) {
 }
 
 bool ParseCoordinate(std::string_view word, float& out) {
-    // from_chars for float is in GCC 12; it does not accept a leading '+', which is fine here.
-    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
+    // Like from_chars, this does not accept a leading '+', which is fine here.
+    auto [end, ec] = FloatFromChars(word.data(), word.data() + word.size(), out);
     return ec == std::errc() && end == word.data() + word.size() && std::isfinite(out);
 }
 

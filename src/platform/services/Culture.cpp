@@ -1,5 +1,6 @@
 #include "platform/services/Culture.h"
 
+#include "platform/core/FloatText.h"
 #include "platform/core/Statics.h"
 
 #include <cctype>
@@ -301,7 +302,7 @@ std::string Culture::FormatFloat(float value) const {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
     char buf[64];
-    auto result = std::to_chars(buf, buf + sizeof buf, value);
+    auto result = FloatToChars(buf, buf + sizeof buf, value);
     std::string out(buf, result.ptr);
     for (char& c : out)
         if (c == '.') c = _decimalSeparator;
@@ -351,7 +352,7 @@ std::optional<float> Culture::ParseFloat(std::string_view text) const {
     if (i != text.size()) return std::nullopt;
 
     float value = 0;
-    auto result = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+    auto result = FloatFromChars(plain.data(), plain.data() + plain.size(), value);
     if (result.ec != std::errc() || result.ptr != plain.data() + plain.size() || !std::isfinite(value))
         return std::nullopt;
     return value;

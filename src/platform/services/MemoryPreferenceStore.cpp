@@ -92,7 +92,10 @@ MemoryPreferenceStore::Map MemoryPreferenceStore::FromJson(const Json& values, s
         Log::Error(std::string(source) + ": expected an object of values, got " + JsonTypeName(values));
         return out;
     }
-    for (const auto& [key, entry] : values.items()) {
+    for (const auto& item : values.items()) {
+        // Named copies, not structured bindings: lambdas cannot capture those before clang 16.
+        const std::string& key = item.key();
+        const Json& entry = item.value();
         auto bad = [&] {
             Log::Error(std::string(source) + ": " + key + ": unreadable stored value " +
                        entry.dump(-1, ' ', false, Json::error_handler_t::replace) + "; skipped");

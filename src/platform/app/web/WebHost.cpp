@@ -1,0 +1,483 @@
+// WebHost: canvas, WebGL 2 through Emscripten's GLFW, touch and mouse, sound after the first
+// gesture, and the page's test hook.
+#include "platform/app/web/WebHost.h"
+
+#include "platform/app/GameLoop.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/openal/OpenALBackend.h"
+#include "platform/core/Log.h"
+#include "platform/input/Input.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/gl/GlRenderer.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Selectable.h"
+#include "platform/ui/UiSystem.h"
+
+#define GLFW_INCLUDE_ES3
+#include <AL/alc.h>
+#include <GLFW/glfw3.h>
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+// Emscripten's OpenAL pauses and resumes a device (its AudioContexts) through these.
+extern "C" void emscripten_alcDevicePauseSOFT(ALCdevice* device);
+extern "C" void emscripten_alcDeviceResumeSOFT(ALCdevice* device);
+
+namespace {
+
+constexpr const char* kCanvas = "#canvas";
+
+// The page hides its loading cover and notes the time of the first frame (web/runtime.js).
+EM_JS(void, tumbler_page_first_frame, (), {
+    if (Module.onFirstFrame) Module.onFirstFrame();
+});
+
+EM_JS(void, tumbler_page_error, (const char* text), {
+    if (Module.showError) Module.showError(UTF8ToString(text));
+});
+
+// The canvas's top-left corner in the window, CSS pixels.
+EM_JS(void, tumbler_canvas_origin, (double* x, double* y), {
+    var rect = Module.canvas.getBoundingClientRect();
+    HEAPF64[x >> 3] = rect.left;
+    HEAPF64[y >> 3] = rect.top;
+});
+
+struct Timing {
+    static constexpr int Count = 120;
+    std::array<float, Count> work{};  // ms inside the frame callback
+    std::array<float, Count> delta{}; // ms between frames
+    int next = 0, filled = 0;
+
+    void Add(float workMs, float deltaMs) {
+        work[next] = workMs;
+        delta[next] = deltaMs;
+        next = (next + 1) % Count;
+        filled = std::min(filled + 1, Count);
+    }
+    static float Mean(const std::array<float, Count>& values, int n) {
+        float sum = 0;
+        for (int i = 0; i < n; ++i)
+            sum += values[i];
+        return n > 0 ? sum / n : 0.0f;
+    }
+    static float Max(const std::array<float, Count>& values, int n) {
+        float most = 0;
+        for (int i = 0; i < n; ++i)
+            most = std::max(most, values[i]);
+        return most;
+    }
+};
+
+struct Host {
+    std::shared_ptr<Engine::GameLoop> loop;
+    GLFWwindow* window = nullptr; // lives as long as the page
+    std::unique_ptr<Engine::Renderer> renderer;
+    bool rendererFailed = false;
+    bool contextLost = false;
+
+    int width = 0, height = 0; // drawing buffer pixels
+    double cssWidth = 1, cssHeight = 1;
+    double pixelRatio = 1;
+
+    double lastTime = -1;
+    int64_t frames = 0;
+    Timing timing;
+
+    // The first finger, by its identifier; other fingers are ignored until it lifts.
+    bool fingerDown = false;
+    long fingerId = 0;
+    bool mouseDown = false;
+    Engine::Vec2 pointer{0.0f};
+
+    bool audioStarted = false;
+    bool hidden = false;
+
+    std::function<Engine::Json()> provider;
+    std::vector<std::pair<std::string, std::function<void()>>> actions;
+
+    Engine::Vec2 ToPixels(double cssX, double cssY) const {
+        double sx = width / std::max(cssWidth, 1.0), sy = height / std::max(cssHeight, 1.0);
+        return Engine::Vec2(static_cast<float>(cssX * sx), static_cast<float>(height - cssY * sy));
+    }
+
+    void UpdateCanvas() {
+        double cw = 0, ch = 0;
+        emscripten_get_element_css_size(kCanvas, &cw, &ch);
+        if (!(cw > 0) || !(ch > 0)) return; // hidden or not laid out yet: keep the last size
+        double ratio = emscripten_get_device_pixel_ratio();
+        if (!std::isfinite(ratio) || ratio <= 0) ratio = 1;
+        ratio = std::min(ratio, Engine::WebHost::MaxPixelRatio);
+        int w = std::max(1, static_cast<int>(std::lround(cw * ratio)));
+        int h = std::max(1, static_cast<int>(std::lround(ch * ratio)));
+        cssWidth = cw;
+        cssHeight = ch;
+        pixelRatio = ratio;
+        if (w != width || h != height) {
+            emscripten_set_canvas_element_size(kCanvas, w, h);
+            width = w;
+            height = h;
+        }
+        Engine::Input::SetScreen(Engine::Vec2(width, height), static_cast<float>(96.0 * ratio));
+    }
+
+    Engine::Renderer* GetRenderer() {
+        if (!renderer && !rendererFailed) {
+            renderer = Engine::CreateGlRenderer();
+            rendererFailed = !renderer;
+            if (rendererFailed)
+                tumbler_page_error("The game cannot draw in this browser (WebGL 2 lacks what it needs).");
+        }
+        return renderer.get();
+    }
+
+    void StartAudio() {
+        // Inside the gesture's handler, so the browser lets the AudioContext run.
+        if (audioStarted) return;
+        audioStarted = true;
+        Engine::AudioMixer::Install(Engine::OpenALBackend::Create());
+    }
+
+    void SetAudioRunning(bool running) {
+        if (!audioStarted) return;
+        ALCcontext* context = alcGetCurrentContext();
+        ALCdevice* device = context ? alcGetContextsDevice(context) : nullptr;
+        if (!device) return;
+        if (running)
+            emscripten_alcDeviceResumeSOFT(device);
+        else
+            emscripten_alcDevicePauseSOFT(device);
+    }
+
+    void LiftFinger(bool canceled) {
+        if (fingerDown || mouseDown) {
+            if (canceled)
+                Engine::Input::FeedCancel();
+            else
+                Engine::Input::FeedPointer(false, pointer);
+        }
+        fingerDown = false;
+        mouseDown = false;
+    }
+
+    void Frame() {
+        double now = emscripten_get_now();
+        float deltaMs = lastTime < 0 ? 1000.0f * Engine::FixedStep : static_cast<float>(now - lastTime);
+        lastTime = now;
+        UpdateCanvas();
+        loop->Frame(deltaMs / 1000.0f);
+        if (!contextLost)
+            if (Engine::Renderer* r = GetRenderer()) {
+                r->Render(loop->GetScene(), width, height);
+                Engine::UI::RenderUi(loop->GetScene(), *r, width, height);
+            }
+        ++frames;
+        timing.Add(static_cast<float>(emscripten_get_now() - now), deltaMs);
+        if (frames == 1) tumbler_page_first_frame();
+    }
+};
+
+Host& TheHost() {
+    static Host host;
+    return host;
+}
+
+// ---------------------------------------------------------------- events
+
+const EmscriptenTouchPoint* FindTouch(const EmscriptenTouchEvent* e, long id, bool changedOnly) {
+    for (int i = 0; i < e->numTouches; ++i)
+        if (e->touches[i].identifier == id && (!changedOnly || e->touches[i].isChanged))
+            return &e->touches[i];
+    return nullptr;
+}
+
+EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
+    Host& h = TheHost();
+    switch (type) {
+    case EMSCRIPTEN_EVENT_TOUCHSTART:
+        if (!h.fingerDown && !h.mouseDown) {
+            for (int i = 0; i < e->numTouches; ++i) {
+                if (!e->touches[i].isChanged) continue;
+                h.fingerDown = true;
+                h.fingerId = e->touches[i].identifier;
+                h.pointer = h.ToPixels(e->touches[i].targetX, e->touches[i].targetY);
+                Engine::Input::FeedPointer(true, h.pointer);
+                break;
+            }
+        }
+        break;
+    case EMSCRIPTEN_EVENT_TOUCHMOVE:
+        if (h.fingerDown)
+            if (const EmscriptenTouchPoint* t = FindTouch(e, h.fingerId, true)) {
+                h.pointer = h.ToPixels(t->targetX, t->targetY);
+                Engine::Input::FeedPointer(true, h.pointer);
+            }
+        break;
+    case EMSCRIPTEN_EVENT_TOUCHEND:
+    case EMSCRIPTEN_EVENT_TOUCHCANCEL:
+        h.StartAudio();
+        if (h.fingerDown)
+            if (const EmscriptenTouchPoint* t = FindTouch(e, h.fingerId, true)) {
+                h.pointer = h.ToPixels(t->targetX, t->targetY);
+                h.LiftFinger(type == EMSCRIPTEN_EVENT_TOUCHCANCEL);
+            }
+        break;
+    default:
+        break;
+    }
+    // Handled: no scrolling, zooming or mouse events made up from the touch.
+    return EM_TRUE;
+}
+
+Engine::Vec2 MouseOnCanvas(const EmscriptenMouseEvent* e) {
+    double left = 0, top = 0;
+    tumbler_canvas_origin(&left, &top);
+    return TheHost().ToPixels(e->clientX - left, e->clientY - top);
+}
+
+EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
+    Host& h = TheHost();
+    switch (type) {
+    case EMSCRIPTEN_EVENT_MOUSEDOWN:
+        if (e->button != 0 || h.fingerDown || h.mouseDown) return EM_FALSE;
+        h.mouseDown = true;
+        h.pointer = MouseOnCanvas(e);
+        Engine::Input::FeedPointer(true, h.pointer);
+        return EM_TRUE;
+    case EMSCRIPTEN_EVENT_MOUSEMOVE:
+        if (!h.mouseDown) return EM_FALSE;
+        h.pointer = MouseOnCanvas(e);
+        Engine::Input::FeedPointer(true, h.pointer);
+        return EM_FALSE;
+    case EMSCRIPTEN_EVENT_MOUSEUP:
+        h.StartAudio();
+        if (e->button != 0 || !h.mouseDown) return EM_FALSE;
+        h.pointer = MouseOnCanvas(e);
+        h.LiftFinger(false);
+        return EM_FALSE;
+    default:
+        return EM_FALSE;
+    }
+}
+
+EM_BOOL OnKey(int, const EmscriptenKeyboardEvent*, void*) {
+    TheHost().StartAudio();
+    return EM_FALSE;
+}
+
+EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
+    // A drag that leaves with the focus would otherwise never end.
+    TheHost().LiftFinger(true);
+    return EM_FALSE;
+}
+
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    Host& h = TheHost();
+    h.hidden = e->hidden;
+    if (e->hidden) {
+        h.LiftFinger(true);
+        h.SetAudioRunning(false);
+    } else {
+        // The frames stopped while hidden; the time away is not one long frame.
+        h.lastTime = -1;
+        h.SetAudioRunning(true);
+    }
+    return EM_FALSE;
+}
+
+EM_BOOL OnContextLost(int, const void*, void*) {
+    Host& h = TheHost();
+    h.contextLost = true;
+    Engine::Log::Warning("web: the WebGL context was lost; drawing stops until the browser restores it");
+    return EM_TRUE; // lets the browser restore it
+}
+
+EM_BOOL OnContextRestored(int, const void*, void*) {
+    Host& h = TheHost();
+    // Every GL object of the old renderer is gone with the old context: start a new one.
+    h.renderer.reset();
+    h.rendererFailed = false;
+    h.contextLost = false;
+    Engine::Log::Info("web: the WebGL context is back");
+    return EM_TRUE;
+}
+
+void OnFrame() {
+    TheHost().Frame();
+}
+
+const char* PhaseName(Engine::Input::Phase phase) {
+    switch (phase) {
+    case Engine::Input::Phase::None:
+        return "None";
+    case Engine::Input::Phase::Began:
+        return "Began";
+    case Engine::Input::Phase::Moved:
+        return "Moved";
+    case Engine::Input::Phase::Stationary:
+        return "Stationary";
+    case Engine::Input::Phase::Ended:
+        return "Ended";
+    case Engine::Input::Phase::Canceled:
+        return "Canceled";
+    }
+    return "None";
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- the page's test hook
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE const char* tumbler_hook_state() {
+    static std::string text;
+    text = Engine::WebHost::State().dump(-1, ' ', false, Engine::Json::error_handler_t::replace);
+    return text.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* tumbler_hook_actions() {
+    static std::string text;
+    text = Engine::WebHost::ActionNames().dump();
+    return text.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE int tumbler_hook_act(int index) {
+    Engine::Json names = Engine::WebHost::ActionNames();
+    if (index < 0 || index >= static_cast<int>(names.size())) return 0;
+    return Engine::WebHost::RunAction(names[index].get<std::string>()) ? 1 : 0;
+}
+
+} // extern "C"
+
+namespace Engine {
+
+int WebHost::Run(std::shared_ptr<GameLoop> loop) {
+    Host& h = TheHost();
+    h.loop = std::move(loop);
+    if (!glfwInit()) {
+        Log::Error("web: GLFW could not start");
+        tumbler_page_error("The game cannot start in this browser.");
+        return 1;
+    }
+    glfwDefaultWindowHints();
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    glfwWindowHint(GLFW_DEPTH_BITS, 24);
+    double cw = 0, ch = 0;
+    emscripten_get_element_css_size(kCanvas, &cw, &ch);
+    h.window = glfwCreateWindow(std::max(1, static_cast<int>(cw)), std::max(1, static_cast<int>(ch)),
+                                "Tumbler Rush", nullptr, nullptr);
+    if (!h.window) {
+        Log::Error("web: no WebGL 2 context");
+        tumbler_page_error("This browser cannot run the game: WebGL 2 is not available.");
+        return 1;
+    }
+    glfwMakeContextCurrent(h.window);
+    h.UpdateCanvas();
+
+    emscripten_set_touchstart_callback(kCanvas, nullptr, EM_TRUE, OnTouch);
+    emscripten_set_touchmove_callback(kCanvas, nullptr, EM_TRUE, OnTouch);
+    emscripten_set_touchend_callback(kCanvas, nullptr, EM_TRUE, OnTouch);
+    emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_TRUE, OnTouch);
+    emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, OnMouse);
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnMouse);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnMouse);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnKey);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnBlur);
+    emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, OnVisibility);
+    emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_TRUE, OnContextLost);
+    emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, EM_TRUE, OnContextRestored);
+
+    // Frames come from the browser's animation frames; this returns at once and the page keeps
+    // the game running after main returns.
+    emscripten_set_main_loop(OnFrame, 0, 0);
+    return 0;
+}
+
+void WebHost::SetStateProvider(std::function<Json()> provider) {
+    TheHost().provider = std::move(provider);
+}
+
+void WebHost::AddAction(std::string name, std::function<void()> action) {
+    auto& actions = TheHost().actions;
+    for (auto& [existing, run] : actions)
+        if (existing == name) {
+            run = std::move(action);
+            return;
+        }
+    actions.emplace_back(std::move(name), std::move(action));
+}
+
+Json WebHost::State() {
+    Host& h = TheHost();
+    Json state = h.provider ? h.provider() : Json::object();
+    if (!state.is_object()) state = Json::object();
+    int n = h.timing.filled;
+    state["frames"] = h.frames;
+    state["frameWorkMs"] = Timing::Mean(h.timing.work, n);
+    state["frameWorkMaxMs"] = Timing::Max(h.timing.work, n);
+    state["frameIntervalMs"] = Timing::Mean(h.timing.delta, n);
+    state["canvas"] = {h.width, h.height};
+    state["pixelRatio"] = h.pixelRatio;
+    state["dpi"] = Input::ScreenDpi();
+    Vec2 touch = Input::TouchPosition();
+    state["touch"] = {{"count", Input::TouchCount()},
+                      {"phase", PhaseName(Input::TouchPhase())},
+                      {"x", touch.x},
+                      {"y", touch.y}};
+    state["audio"] = AudioMixer::Backend().Name();
+    // Buttons a finger can press now, with their rectangles in CSS pixels from the canvas's
+    // top-left corner, so tests tap the real buttons.
+    Json buttons = Json::array();
+    if (h.loop && h.width > 0 && h.height > 0) {
+        double sx = h.cssWidth / h.width, sy = h.cssHeight / h.height;
+        for (UI::Button* button : h.loop->GetScene().FindComponents<UI::Button>()) {
+            if (!button->IsInteractable()) continue;
+            auto* rect = button->GetObject().GetComponent<UI::RectTransform>();
+            if (!rect) continue;
+            auto corners = rect->WorldCorners();
+            float x0 = corners[0].x, x1 = corners[0].x, y0 = corners[0].y, y1 = corners[0].y;
+            for (const Vec3& c : corners) {
+                x0 = std::min(x0, c.x);
+                x1 = std::max(x1, c.x);
+                y0 = std::min(y0, c.y);
+                y1 = std::max(y1, c.y);
+            }
+            buttons.push_back({{"name", button->GetObject().Name()},
+                               {"path", button->GetObject().Path()},
+                               {"x", x0 * sx},
+                               {"y", (h.height - y1) * sy},
+                               {"width", (x1 - x0) * sx},
+                               {"height", (y1 - y0) * sy}});
+        }
+    }
+    state["buttons"] = std::move(buttons);
+    state["renderer"] = h.renderer ? std::string(h.renderer->Name()) : std::string();
+    return state;
+}
+
+bool WebHost::RunAction(const std::string& name) {
+    for (auto& [existing, run] : TheHost().actions)
+        if (existing == name) {
+            if (run) run();
+            return true;
+        }
+    return false;
+}
+
+Json WebHost::ActionNames() {
+    Json names = Json::array();
+    for (auto& [name, run] : TheHost().actions)
+        names.push_back(name);
+    return names;
+}
+
+} // namespace Engine

@@ -1,0 +1,49 @@
+// WebServices: the browser backends of the device services, installed in one call.
+//   preference store, save file   localStorage ("tumbler-rush/prefs", "tumbler-rush/save"),
+//                                 with persistent storage asked for so saves are not evicted
+//   analytics                     one JSON line per event on the browser console
+//   haptics                       the vibration API where the browser has one
+//   reachability, open a page     navigator.onLine; window.open (http and https only)
+//   culture, language             navigator.language
+// Services without a browser counterpart keep their defaults (local social start-up, logging
+// review, in-memory notifications, never muted).
+#pragma once
+
+#include "platform/services/Analytics.h"
+#include "platform/services/AppInfo.h"
+#include "platform/services/Haptics.h"
+#include "platform/services/TextStorage.h"
+
+namespace Engine {
+
+class WebServices {
+public:
+    static void Install();
+};
+
+// window.localStorage; every access guarded, since browsers refuse it in some privacy modes.
+class LocalTextStorage : public TextStorage {
+public:
+    ReadResult Read(std::string_view name) override;
+    Status Write(std::string_view name, std::string_view text) override;
+    void Remove(std::string_view name) override;
+    std::string Describe() const override { return "localStorage"; }
+};
+
+class ConsoleAnalyticsClient : public AnalyticsClient {
+protected:
+    void Deliver(const Event& event) override;
+};
+
+class VibrationHaptics : public Haptics {
+public:
+    void Play(Feedback feedback) override;
+};
+
+class BrowserAppInfo : public AppInfo {
+protected:
+    Reachability DetectReachability() override;
+    bool LaunchBrowser(const std::string& url) override;
+};
+
+} // namespace Engine

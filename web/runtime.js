@@ -1,0 +1,28 @@
+// Linked after the game's runtime (emcc --post-js): the page's read-only test hook and the
+// first-frame notice. The page (index.html) owns the loading cover; this file only reports.
+//
+//   window.tumbler.state()     the game's state as JSON: state, level, gold, frames, frame
+//                              times, canvas, dpi, touch, audio (see WebHost::State)
+//   window.tumbler.actions()   names of the actions the game registered
+//   window.tumbler.act(name)   runs one; false when there is none of that name
+//   window.tumbler.firstFrameMs  milliseconds from navigation to the first drawn frame
+(function() {
+  var hook = window.tumbler = window.tumbler || {};
+  hook.ready = false;
+  hook.state = function() {
+    return hook.ready ? JSON.parse(UTF8ToString(Module['_tumbler_hook_state']())) : null;
+  };
+  hook.actions = function() {
+    return hook.ready ? JSON.parse(UTF8ToString(Module['_tumbler_hook_actions']())) : [];
+  };
+  hook.act = function(name) {
+    var index = hook.actions().indexOf(name);
+    return index >= 0 && Module['_tumbler_hook_act'](index) === 1;
+  };
+  var pageFirstFrame = Module['onFirstFrame'];
+  Module['onFirstFrame'] = function() {
+    hook.ready = true;
+    hook.firstFrameMs = performance.now();
+    if (pageFirstFrame) pageFirstFrame();
+  };
+})();
