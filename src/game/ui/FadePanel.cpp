@@ -31,6 +31,8 @@ void FadePanel::OnCreate() {
     auto* group = GetObject().GetComponent<Engine::UI::CanvasGroup>();
     if (!group) group = &GetObject().AddComponent<Engine::UI::CanvasGroup>();
     _canvasGroup = Engine::Ref<Engine::UI::CanvasGroup>(group);
+    // Idle until a cycle starts: clear and letting the pointer through.
+    if (_running == 0) SetCanvas(false);
 }
 
 void FadePanel::SetCanvas(bool open) {
