@@ -17,10 +17,10 @@ public:
     enum class Shadows { None = 0, Hard = 1, Soft = 2 };
     TR_NESTED_ENUM(Shadows, {"None", 0}, {"Hard", 1}, {"Soft", 2})
 
-    Color color = Rgb(0xFFF4E0);
-    float intensity = 0.6f;
+    Color color = Rgb(0xFFF1DC);
+    float intensity = 0.62f;
     Shadows shadows = Shadows::Soft;
-    float shadowStrength = 0.45f; // how dark a shadow is, 0..1
+    float shadowStrength = 0.4f; // how dark a shadow is, 0..1
 
     static void Reflect(TypeBuilder<Light>& t);
     void OnEnable() override;
@@ -36,19 +36,19 @@ struct RenderSettingsData {
     enum class FogMode { Linear = 0, Exponential = 1 };
     TR_NESTED_ENUM(FogMode, {"Linear", 0}, {"Exponential", 1})
 
-    Color ambientSky = Rgb(0xDDE8F5);
-    Color ambientGround = Rgb(0xC9B8B0);
+    Color ambientSky = Rgb(0xE2ECF8);
+    Color ambientGround = Rgb(0xD8C8BC);
     float ambientIntensity = 0.55f;
     bool fog = true;
     FogMode fogMode = FogMode::Linear;
-    Color fogColor = Rgb(0xE8F3FB);
-    float fogStart = 40;
-    float fogEnd = 120;
+    Color fogColor = Rgb(0xEAF4FB);
+    float fogStart = 30;
+    float fogEnd = 110;
     float fogDensity = 0.015f;
     bool sky = true;
-    Color skyTop = Rgb(0x5DB8F0);
-    Color skyHorizon = Rgb(0xEAF5FC);
-    Color skyBottom = Rgb(0xF4E9E1);
+    Color skyTop = Rgb(0x5FB6EE);
+    Color skyHorizon = Rgb(0xEEF7FD);
+    Color skyBottom = Rgb(0xEAF4FB);
 
     static void Reflect(TypeBuilder<RenderSettingsData>& t) { ReflectFields(t); }
     template <class T>

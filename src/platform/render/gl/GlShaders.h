@@ -75,22 +75,40 @@ uniform vec3 uFogColor;
 uniform sampler2DShadow uShadowMap;
 uniform vec4 uShadow;    // mode (0 none, 1 hard, 2 soft), strength, texel, bias
 
+// Four depth tests blended by the position between texel centres: a clean edge one texel wide
+// instead of the map's stair steps, whatever filtering the device gives depth textures.
+float ShadowTap(vec2 uv, float ref, float texel) {
+    vec2 t = uv / texel - 0.5;
+    vec2 f = fract(t);
+    vec2 c = (floor(t) + 0.5) * texel;
+    float a = texture(uShadowMap, vec3(c, ref));
+    float b = texture(uShadowMap, vec3(c + vec2(texel, 0.0), ref));
+    float d = texture(uShadowMap, vec3(c + vec2(0.0, texel), ref));
+    float e = texture(uShadowMap, vec3(c + vec2(texel), ref));
+    return mix(mix(a, b, f.x), mix(d, e, f.x), f.y);
+}
+
 float ShadowAt(vec3 n) {
     if (uShadow.x < 0.5 || uSurface2.y < 0.5) return 1.0;
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float slope = 1.0 - clamp(dot(n, uLightDir), 0.0, 1.0);
     float ref = p.z - uShadow.w * (1.0 + 3.0 * slope);
+    float texel = uShadow.z;
     float lit;
     if (uShadow.x < 1.5) {
-        lit = texture(uShadowMap, vec3(p.xy, ref));
+        lit = ShadowTap(p.xy, ref, texel);
     } else {
+        // Soft: a 3x3 spread of smooth taps, a penumbra a few texels wide.
         lit = 0.0;
-        for (int y = -2; y <= 2; ++y)
-            for (int x = -2; x <= 2; ++x)
-                lit += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadow.z * 0.85, ref));
-        lit /= 25.0;
+        for (int y = -1; y <= 1; ++y)
+            for (int x = -1; x <= 1; ++x)
+                lit += ShadowTap(p.xy + vec2(float(x), float(y)) * texel * 1.5, ref, texel);
+        lit /= 9.0;
     }
+    // Fade out towards the edge of the shadowed region so the far track has no hard cut-off.
+    vec2 edge = min(p.xy, 1.0 - p.xy);
+    lit = mix(1.0, lit, clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0));
     return mix(1.0, lit, uShadow.y);
 }
 
