@@ -70,7 +70,16 @@ float Text::UsedFontSize() const {
     Vec2 box = rect->Size();
     float lo = std::min(SaneSize(minSize), SaneSize(maxSize)), hi = SaneSize(maxSize);
     if (hi <= 0) return size;
-    const Font& f = Font::Get(Face());
+    Font::Face face = Face();
+    if (_fit.text == text && _fit.box == box && _fit.minSize == lo && _fit.maxSize == hi &&
+        _fit.wrap == wrap && _fit.face == face)
+        return _fit.size;
+    _fit = FitCache{text, box, lo, hi, 0, wrap, face};
+    _fit.size = BestFit(Font::Get(face), box, lo, hi);
+    return _fit.size;
+}
+
+float Text::BestFit(const Font& f, Vec2 box, float lo, float hi) const {
     auto fits = [&](float s) {
         Vec2 need = Measure(f, text, s, wrap, box.x);
         return need.x <= box.x + 0.01f && need.y <= box.y + 0.01f;

@@ -42,6 +42,18 @@ public:
     float PreferredSize(int axis) const override { return axis == 0 ? PreferredWidth() : PreferredHeight(); }
 
     static void Reflect(TypeBuilder<Text>& t);
+
+private:
+    float BestFit(const Font& f, Vec2 box, float lo, float hi) const;
+    // The last best fit, so a label that does not change measures once, not every frame.
+    struct FitCache {
+        std::string text;
+        Vec2 box{-1.0f};
+        float minSize = -1, maxSize = -1, size = 0;
+        bool wrap = false;
+        Font::Face face = Font::Face::Bold;
+    };
+    mutable FitCache _fit;
 };
 
 } // namespace Engine::UI

@@ -200,7 +200,8 @@ void UiSystem::BuildDrawList(UiDrawList& list) {
 void RenderUi(Scene& scene, Renderer& renderer, int width, int height) {
     UiSystem* ui = scene.FindModule<UiSystem>();
     if (!ui) return;
-    static UiDrawList list; // one list reused frame after frame (no allocation once warm)
+    // One list kept by the module and reused frame after frame (no allocation once warm).
+    UiDrawList& list = ui->FrameList();
     list.Clear();
     ui->BuildDrawList(list);
     if (!list.Empty()) renderer.RenderUi(list, width, height);

@@ -68,6 +68,8 @@ public:
     void BuildDrawList(UiDrawList& list);
     // Runs layout of every canvas now (also done each frame).
     void LayoutNow();
+    // The list RenderUi fills each frame.
+    UiDrawList& FrameList() { return _frameList; }
 
 private:
     void ProcessPointer();
@@ -84,6 +86,7 @@ private:
     Ref<SceneObject> _dragObject;
     Ref<SceneObject> _selected;
     float _cornerHold = -1; // seconds held in the corner; below 0: not holding there
+    UiDrawList _frameList;
 };
 
 // Draws every canvas of the scene through the renderer's UI path (after Render()).
