@@ -31,8 +31,9 @@ const std::vector<QualitySettings::Level>& QualitySettings::Levels() {
     static const std::vector<Level> levels = {
         {"Very Low", ShadowQuality::Disable, 0.6f, 0, 512, 30},
         {"Low", ShadowQuality::Disable, 0.8f, 0, 512, 30},
-        {"Medium", ShadowQuality::HardOnly, 1.0f, 0, 1024, 45},
-        {"High", ShadowQuality::All, 1.0f, 4, 2048, 60},
+        // Shadows fade out where the fog starts, so a tighter range buys sharper texels.
+        {"Medium", ShadowQuality::HardOnly, 1.0f, 0, 2048, 36},
+        {"High", ShadowQuality::All, 1.0f, 4, 2048, 48},
     };
     return levels;
 }

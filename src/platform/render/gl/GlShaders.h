@@ -194,7 +194,7 @@ void main() {
     vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
     vec3 dir = normalize(far.xyz / far.w - uCameraPos);
     float t = dir.y;
-    vec3 c = t >= 0.0 ? mix(uHorizon, uTop, pow(clamp(t / 0.3, 0.0, 1.0), 0.6))
+    vec3 c = t >= 0.0 ? mix(uHorizon, uTop, pow(clamp(t / 0.45, 0.0, 1.0), 0.75))
                       : mix(uHorizon, uBottom, clamp(-t * 3.0, 0.0, 1.0));
     fragColor = vec4(c, 1.0);
 }
