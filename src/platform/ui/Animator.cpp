@@ -52,10 +52,14 @@ namespace {
 void SortKeys(AnimatorController& c) {
     for (auto& layer : c.layers)
         for (auto& state : layer.states)
-            for (auto& track : state.clip.tracks)
+            for (auto& track : state.clip.tracks) {
+                // A time that is not a number would break the ordering: it reads as 0.
+                for (auto& k : track.keys)
+                    if (!std::isfinite(k.time)) k.time = 0;
                 std::stable_sort(
                     track.keys.begin(), track.keys.end(),
                     [](const AnimationKey& a, const AnimationKey& b) { return a.time < b.time; });
+            }
 }
 } // namespace
 
@@ -177,6 +181,8 @@ void Animator::Advance(float seconds) {
         ls.time += seconds * rate * (std::isfinite(ls.state->speed) ? ls.state->speed : 1.0f);
         // A finished clip that leads on hands over the time past its end (once per frame).
         float len = ls.state->clip.Length();
+        // A loop keeps its clock inside one pass, so hours of looping lose no precision.
+        if (ls.state->clip.loop && len > 0 && ls.time >= len) ls.time = std::fmod(ls.time, len);
         if (!ls.state->clip.loop && !ls.state->next.empty() && ls.time >= len) {
             const AnimatorState* next = controller.asset->layers[i].Find(ls.state->next);
             if (next) {

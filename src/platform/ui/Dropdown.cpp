@@ -9,6 +9,7 @@
 #include "platform/ui/UiFactory.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Engine::UI {
 
@@ -90,6 +91,9 @@ void Dropdown::Show() {
     Points::ScreenToLocalPointInRectangle(list, Vec2(corners[3]), canvas->ConversionCamera(), topRight);
     float width = std::max(topRight.x - topLeft.x, 1.0f);
     float rows = static_cast<float>(options.size());
+    // Rows are buttons, never shorter than a thumb.
+    float itemHeight =
+        std::isfinite(this->itemHeight) ? std::max(this->itemHeight, Style::MinButtonHeight + 8) : 148.0f;
     Image& panel = UiFactory::CreatePanel(list.GetObject(), "Panel", {width, itemHeight * rows + 20},
                                           Style::PanelColor, 24);
     RectTransform* panelRect = panel.GetRectTransform();

@@ -117,6 +117,18 @@ TEST_F(AnimatorTest, UnknownStatesAreReportedOnceAndChangeNothing) {
     EXPECT_EQ(animator->CurrentState(), "Idle");
     EXPECT_TRUE(animator->HasState("Pulse"));
     EXPECT_FALSE(animator->HasState("Pulse", 0));
+
+    // A controller made in code with a key time that is not a number: the key reads as time 0.
+    auto odd = std::make_shared<AnimatorController>();
+    AnimatorLayer layer;
+    layer.defaultState = "Odd";
+    layer.states.push_back(State(
+        "Odd", -1, true,
+        {Track("", AnimationTrack::Property::Scale, {{1, Vec4(2, 2, 2, 0)}, {NAN, Vec4(1, 1, 1, 0)}})}));
+    odd->layers = {layer};
+    animator->SetController(odd);
+    animator->Advance(0.5f);
+    EXPECT_NEAR(image->GetObject().LocalScale().x, 1.5f, 1e-5f);
 }
 
 TEST_F(AnimatorTest, FramesDriveItOnGameOrRealTime) {

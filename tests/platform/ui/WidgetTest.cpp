@@ -223,6 +223,19 @@ TEST_F(WidgetTest, ATextLabelMapsItsFontAndShrinksToFit) {
     EXPECT_LE(Font::Get(Font::Face::Bold).Measure(label.text, fitted), 300 + 0.5f);
     label.text = "1";
     EXPECT_GT(label.UsedFontSize(), fitted);
+
+    // Sizes from bad content draw nothing rather than something broken.
+    label.bestFit = false;
+    for (float size : {0.0f, -5.0f, NAN, INFINITY}) {
+        SCOPED_TRACE(size);
+        label.fontSize = size;
+        EXPECT_GE(label.PreferredWidth(), 0);
+        EXPECT_LE(label.UsedFontSize(), 2000);
+        UiDrawList list;
+        Ui().BuildDrawList(list);
+        for (auto& c : list.Commands())
+            EXPECT_TRUE(std::isfinite(c.textStyle.size));
+    }
 }
 
 } // namespace
