@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 namespace Engine {
 
@@ -61,6 +62,26 @@ public:
     // Sequence number in the scene, for deterministic ordering.
     uint64_t SequenceId() const { return _sequenceId; }
 
+    // Which per-frame steps a type has (bits: 1 OnUpdate, 2 OnLateUpdate). The scene's frame
+    // skips components without them instead of calling empty steps; a component made without
+    // its type known keeps both, so nothing is ever skipped that could do work.
+    enum FrameHook : uint8_t { HookUpdate = 1, HookLateUpdate = 2, AllHooks = 3 };
+    template <class T>
+    static constexpr uint8_t FrameHooksOf() {
+        uint8_t hooks = 0;
+        if constexpr (!requires { &T::OnUpdate; })
+            hooks |= HookUpdate;
+        else if constexpr (!std::is_same_v<decltype(&T::OnUpdate), void (Component::*)()>)
+            hooks |= HookUpdate;
+        if constexpr (!requires { &T::OnLateUpdate; })
+            hooks |= HookLateUpdate;
+        else if constexpr (!std::is_same_v<decltype(&T::OnLateUpdate), void (Component::*)()>)
+            hooks |= HookLateUpdate;
+        return hooks;
+    }
+    uint8_t FrameHooks() const { return _frameHooks; }
+    void SetFrameHooks(uint8_t hooks) { _frameHooks = hooks; }
+
 private:
     friend class SceneObject;
     friend class Scene;
@@ -72,6 +93,7 @@ private:
     bool _startQueued = false;
     uint64_t _sequenceId = 0;
     int _sceneIndex = -1;
+    uint8_t _frameHooks = AllHooks;
 };
 
 } // namespace Engine

@@ -592,7 +592,11 @@ struct ComponentRegistrar {
     explicit ComponentRegistrar(const char* name) {
         TypeInfo& info = Detail::MutableTypeOf<T>();
         info.name = name;
-        info.createComponent = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+        info.createComponent = [] {
+            auto c = std::make_unique<T>();
+            c->SetFrameHooks(Component::FrameHooksOf<T>());
+            return std::unique_ptr<Component>(std::move(c));
+        };
         info.castComponent = [](Component* c) -> void* { return static_cast<T*>(c); };
         TypeRegistry::Add(name, std::type_index(typeid(T)), &info);
     }

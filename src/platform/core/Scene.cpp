@@ -64,6 +64,7 @@ void Scene::Adopt(SceneObject& object, bool parentActive, std::vector<Component*
         c->_sequenceId = _nextSequence++;
         c->_sceneIndex = static_cast<int>(_components.size());
         _components.push_back(c.get());
+        _hooks.push_back(c->_frameHooks);
         if (object._activeInHierarchy) active.push_back(c.get());
     }
     for (auto& child : object._children) Adopt(*child, object._activeInHierarchy, active);
@@ -139,6 +140,7 @@ void Scene::OnComponentAdded(Component& c) {
     c._sequenceId = _nextSequence++;
     c._sceneIndex = static_cast<int>(_components.size());
     _components.push_back(&c);
+    _hooks.push_back(c._frameHooks);
     if (c._object->ActiveInHierarchy()) {
         std::vector<Component*> one{&c};
         CreateAndEnable(one);
@@ -256,6 +258,7 @@ void Scene::Unregister(Component& c) {
     if (c._sceneIndex >= 0 && c._sceneIndex < static_cast<int>(_components.size()) &&
         _components[c._sceneIndex] == &c) {
         _components[c._sceneIndex] = nullptr;
+        _hooks[c._sceneIndex] = 0;
         ++_freeComponentSlots;
     }
     c._sceneIndex = -1;
@@ -305,7 +308,11 @@ void Scene::FlushDestroyed() {
     }
     if (_freeComponentSlots > 0) {
         std::erase(_components, nullptr);
-        for (size_t i = 0; i < _components.size(); ++i) _components[i]->_sceneIndex = static_cast<int>(i);
+        _hooks.resize(_components.size());
+        for (size_t i = 0; i < _components.size(); ++i) {
+            _components[i]->_sceneIndex = static_cast<int>(i);
+            _hooks[i] = _components[i]->_frameHooks;
+        }
         _freeComponentSlots = 0;
     }
 }
@@ -330,12 +337,15 @@ void Scene::RunFrame(float realDelta) {
     eachModule(&SceneModule::OnInput);
     RunPendingStarts();
     eachModule(&SceneModule::OnContacts);
+    // The byte per slot spares a visit to every component without a per-frame step.
     for (size_t i = 0, n = _components.size(); i < n; ++i) {
+        if (!(_hooks[i] & Component::HookUpdate)) continue;
         Component* c = _components[i];
         if (c && c->_started && c->_enableCalled && !c->_destroyRequested) c->OnUpdate();
     }
     eachModule(&SceneModule::OnTimed);
     for (size_t i = 0, n = _components.size(); i < n; ++i) {
+        if (!(_hooks[i] & Component::HookLateUpdate)) continue;
         Component* c = _components[i];
         if (c && c->_started && c->_enableCalled && !c->_destroyRequested) c->OnLateUpdate();
     }

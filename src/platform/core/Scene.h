@@ -140,6 +140,7 @@ private:
 
     std::vector<std::unique_ptr<SceneObject>> _roots;
     std::vector<Component*> _components; // registered, by index; null slots are free
+    std::vector<uint8_t> _hooks;         // per slot: the component's frame hooks (0 for a free slot)
     size_t _freeComponentSlots = 0;
     std::vector<Ref<Component>> _pendingStart;
     std::vector<Ref<SceneObject>> _destroyObjects;

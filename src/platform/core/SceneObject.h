@@ -92,6 +92,7 @@ public:
     T& AddComponent(Args&&... args) {
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *component;
+        ref.SetFrameHooks(Component::FrameHooksOf<T>());
         AttachComponent(std::move(component));
         return ref;
     }
