@@ -7,6 +7,7 @@
 #include "game/app/GameApp.h"
 #include "game/bot/Autoplay.h"
 #include "game/flow/GameManager.h"
+#include "game/flow/GameplayController.h"
 #include "game/levels/LevelController.h"
 #include "game/runner/PlayerController.h"
 #include "game/runner/StackableItem.h"
@@ -130,6 +131,7 @@ void BM_FrameWith300CupStack(benchmark::State& state) {
         scene->RunFrame(Engine::FixedStep);
     }
     state.counters["cups"] = static_cast<double>(stack->stacks.size());
+    state.counters["components"] = static_cast<double>(scene->ComponentCount());
     scene.reset();
 }
 BENCHMARK(BM_FrameWith300CupStack)->Unit(benchmark::kMicrosecond);
