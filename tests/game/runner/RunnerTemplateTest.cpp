@@ -54,15 +54,18 @@ TEST_F(RunnerTemplateTest, LoadsWithoutProblemsAndEveryReferenceResolves) {
 
 TEST_F(RunnerTemplateTest, TheMenuLevelHasARunnerOnItsFirstRoadWatchedByTheStartCamera) {
     LoadGame();
-    Run(5);
     GameManager* manager = GameManager::Instance();
     ASSERT_NE(manager, nullptr);
-    ASSERT_EQ(manager->CurrentGameState(), GameState::Menu);
     GameplayController* gameplay = manager->gameplayController.Get();
     ASSERT_NE(gameplay, nullptr);
     ASSERT_TRUE(gameplay->cameraController);
     LevelController* levels = gameplay->levelController.Get();
     ASSERT_NE(levels, nullptr);
+    // Through the intro and loading screens (or straight on without them) until the menu's level
+    // is built, behind the fade when there is one.
+    for (int i = 0; i < 60 * 40 && !levels->playerController; ++i) Run(1);
+    Run(1); // the runner's first frame
+    ASSERT_EQ(manager->CurrentGameState(), GameState::Menu);
     ASSERT_TRUE(levels->playerController);
     auto* runner = levels->playerController->GetComponent<PlayerController>();
     ASSERT_NE(runner, nullptr);
