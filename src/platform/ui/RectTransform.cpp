@@ -51,12 +51,15 @@ void RectTransform::Pull() const {
         Push();
         return;
     }
-    Vec3 local = GetObject().LocalPosition();
+    const SceneObject& object = GetObject();
+    Vec3 local = object.LocalPosition();
     Vec2 now(local.x, local.y);
-    if (now != _writtenLocal) {
-        // The object was moved directly: that move is the new anchored position.
+    if (now != _writtenLocal || object.Parent() != _writtenParent) {
+        // The object was moved or re-parented directly: where it is now is the new anchored
+        // position (a re-parent that kept the local position keeps it).
         _anchoredPosition = now - AnchorReference();
         _writtenLocal = now;
+        _writtenParent = object.Parent();
     }
 }
 
@@ -67,6 +70,7 @@ void RectTransform::Push() const {
     Vec3 local = object.LocalPosition();
     if (local.x != want.x || local.y != want.y) object.SetLocalPosition(Vec3(want, local.z));
     _writtenLocal = want;
+    _writtenParent = object.Parent();
     _synced = true;
 }
 

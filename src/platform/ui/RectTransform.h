@@ -6,10 +6,11 @@
 // anchored position (the pivot's offset from the anchor point). Units are canvas units.
 //
 // The object's local position IS the rectangle's place: setting the anchored position moves the
-// object, and moving the object (a tween of the local position, SetParent keeping the world
-// pose) changes the anchored position that is read next. When the parent's size changes (layout,
-// a new screen) the anchored position is kept and the object moves. When the component is added
-// or loaded, its anchored position wins over the object's local x and y.
+// object, and moving or re-parenting the object (a tween of the local position, SetParent with
+// or without keeping the world pose) changes the anchored position that is read next. When the
+// parent's size changes (layout, a new screen) the anchored position is kept and the object
+// moves. When the component is added or loaded, its anchored position wins over the object's
+// local x and y.
 #pragma once
 
 #include "platform/core/Component.h"
@@ -87,6 +88,9 @@ private:
     // What was last written to the object's local x, y (a different value there was a move).
     mutable Vec2 _writtenLocal{0.0f};
     mutable bool _synced = false;
+    // The parent at that write, compared only (a clone starts with none: its place is its local
+    // position, as copied).
+    mutable const SceneObject* _writtenParent = nullptr;
     Ref<Canvas> _rootCanvas;
 };
 

@@ -95,6 +95,14 @@ TEST_F(RectTransformTest, MovingTheObjectIsMovingTheRectangle) {
         EXPECT_NEAR(after[i].y, before[i].y, 1e-3f);
     }
     EXPECT_EQ(r.AnchoredPosition(), Vec2(250, -330));
+    // Re-parented keeping the local position: it stays that far from its new parent's pivot.
+    r.GetObject().SetParent(&Root(), false);
+    EXPECT_EQ(r.AnchoredPosition(), Vec2(250, -330));
+    EXPECT_NEAR(r.WorldCorners()[0].x, 540 + 250 - 100, 1e-3f);
+    RectTransform& corner = UiFactory::CreateRect(Root(), "Corner", {100, 100});
+    corner.SetAnchors({0, 0}, {0, 0});
+    r.GetObject().SetParent(&corner.GetObject(), false);
+    EXPECT_EQ(r.GetObject().LocalPosition(), Vec3(250, -330, 0));
 }
 
 TEST_F(RectTransformTest, AParentResizeKeepsTheAnchoredPosition) {
