@@ -41,10 +41,13 @@ file(GLOB_RECURSE web_content CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/content/*)
 set_property(TARGET tumbler APPEND PROPERTY LINK_DEPENDS ${TUMBLER_WEB_PAGE_DIR}/runtime.js ${web_content})
 
 # The page, with the sizes of the files it downloads (for the loading bar) and a version that
-# makes browsers fetch new builds instead of cached ones.
+# makes browsers fetch new builds instead of cached ones; made again when the game relinks or
+# the page changes.
 add_custom_command(
-  TARGET tumbler POST_BUILD
+  OUTPUT ${CMAKE_BINARY_DIR}/index.html ${CMAKE_BINARY_DIR}/sizes.json
   COMMAND ${CMAKE_COMMAND} -DPAGE=${TUMBLER_WEB_PAGE_DIR}/index.html -DOUT_DIR=${CMAKE_BINARY_DIR} -P
           ${TUMBLER_WEB_PAGE_DIR}/make-page.cmake
+  DEPENDS tumbler ${TUMBLER_WEB_PAGE_DIR}/index.html ${TUMBLER_WEB_PAGE_DIR}/make-page.cmake
   COMMENT "Writing the web page"
   VERBATIM)
+add_custom_target(web_page ALL DEPENDS ${CMAKE_BINARY_DIR}/index.html)

@@ -33,6 +33,8 @@ namespace {
 
 constexpr const char* kCanvas = "#canvas";
 
+// clang-format off (JavaScript, which the formatter would rewrite as C++)
+
 // The page hides its loading cover and notes the time of the first frame (web/runtime.js).
 EM_JS(void, tumbler_page_first_frame, (), {
     if (Module.onFirstFrame) Module.onFirstFrame();
@@ -48,6 +50,8 @@ EM_JS(void, tumbler_canvas_origin, (double* x, double* y), {
     HEAPF64[x >> 3] = rect.left;
     HEAPF64[y >> 3] = rect.top;
 });
+
+// clang-format on
 
 struct Timing {
     static constexpr int Count = 120;

@@ -12,11 +12,15 @@
 
 namespace {
 
+// The browser side of each service. Kept as written: the formatter would split JavaScript's
+// "===". Every access is guarded, since browsers refuse some of these in privacy modes.
+// clang-format off
+
 // status: 0 missing, 1 found (the text is returned, to be freed), 2 refused.
 EM_JS(char*, tumbler_storage_get, (const char* name, int* status), {
     try {
         var text = window.localStorage.getItem(UTF8ToString(name));
-        if (text == = null) {
+        if (text === null) {
             HEAP32[status >> 2] = 0;
             return 0;
         }
@@ -37,8 +41,7 @@ EM_JS(int, tumbler_storage_set, (const char* name, const char* text), {
         window.localStorage.setItem(UTF8ToString(name), UTF8ToString(text));
         return 0;
     } catch (e) {
-        var full = e && (e.name == = 'QuotaExceededError' || e.name == = 'NS_ERROR_DOM_QUOTA_REACHED' ||
-                                                                         e.code == = 22);
+        var full = e && (e.name === "QuotaExceededError" || e.name === "NS_ERROR_DOM_QUOTA_REACHED" || e.code === 22);
         return full ? 1 : 2;
     }
 });
@@ -53,22 +56,20 @@ EM_JS(void, tumbler_storage_remove, (const char* name), {
 // Without this the browser may evict the saves when the device runs short of space.
 EM_JS(void, tumbler_storage_persist, (), {
     if (navigator.storage && navigator.storage.persist) {
-        navigator.storage.persist().then(
-            function(granted) {
-                console.info('Storage: ' +
-                             (granted ? 'persistent' : 'best effort (the browser may evict it)'));
-            },
-            function(){});
+        navigator.storage.persist().then(function(granted) {
+            console.info(granted ? "Storage: persistent" : "Storage: best effort (the browser may evict it)");
+        }, function() {});
     }
 });
 
-EM_JS(void, tumbler_console_analytics, (const char* line),
-      { console.info('analytics ' + UTF8ToString(line)); });
+EM_JS(void, tumbler_console_analytics, (const char* line), {
+    console.info("analytics " + UTF8ToString(line));
+});
 
-// 1 when the browser took the request.
+// Success, failure, light impact. 1 when the browser took the request.
 EM_JS(int, tumbler_vibrate, (int kind), {
     if (!navigator.vibrate) return 0;
-    var patterns = [ [ 40, 60, 40 ], [ 80, 50, 80 ], [15] ];
+    var patterns = [[40, 60, 40], [80, 50, 80], [15]];
     try {
         return navigator.vibrate(patterns[kind] || [15]) ? 1 : 0;
     } catch (e) {
@@ -78,17 +79,16 @@ EM_JS(int, tumbler_vibrate, (int kind), {
 
 // 0 offline, 1 on a cellular connection, 2 otherwise online.
 EM_JS(int, tumbler_reachability, (), {
-    if (typeof navigator.onLine == = 'boolean' && !navigator.onLine) return 0;
+    if (typeof navigator.onLine === "boolean" && !navigator.onLine) return 0;
     var c = navigator.connection;
-    return c && c.type == = 'cellular' ? 1 : 2;
+    return c && c.type === "cellular" ? 1 : 2;
 });
 
-// 1 when a window opened (pop-up blockers return none).
+// 1 when a window opened (pop-up blockers give none). The page gets no handle to the game.
 EM_JS(int, tumbler_open_page, (const char* url), {
     try {
-        var page = window.open(UTF8ToString(url), '_blank');
+        var page = window.open(UTF8ToString(url), "_blank");
         if (!page) return 0;
-        // The page gets no handle back to the game.
         page.opener = null;
         return 1;
     } catch (e) {
@@ -97,12 +97,14 @@ EM_JS(int, tumbler_open_page, (const char* url), {
 });
 
 EM_JS(char*, tumbler_language, (), {
-    var name = (navigator.languages && navigator.languages[0]) || navigator.language || '';
+    var name = (navigator.languages && navigator.languages[0]) || navigator.language || "";
     var size = lengthBytesUTF8(name) + 1;
     var out = _malloc(size);
     stringToUTF8(name, out, size);
     return out;
 });
+
+// clang-format on
 
 std::string TakeString(char* text) {
     std::string out = text ? text : "";

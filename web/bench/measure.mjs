@@ -1,0 +1,60 @@
+// Measures the web build in headless Chromium: bytes downloaded (gzip, as web/serve.mjs sends
+// them), time from navigation to the first drawn frame, and frame times while a level runs.
+// Headless Chromium draws with SwiftShader (on the CPU), so its frame times are an upper bound
+// of what a phone's GPU needs.
+//
+//   node web/bench/measure.mjs [--build build/web] [--loads 5] [--scale 1]
+import path from 'node:path';
+import { openBrowser, state, waitFor } from '../test/harness.mjs';
+
+const args = process.argv.slice(2);
+const option = (name, fallback) => {
+  const i = args.indexOf(name);
+  return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
+};
+const buildDir = path.resolve(option('--build', 'build/web'));
+const loads = Number(option('--loads', '5'));
+const scale = Number(option('--scale', '1'));
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+const firstFrames = [];
+let transferred = 0;
+for (let i = 0; i < loads; ++i) {
+  const b = await openBrowser({ buildDir, width: 360, height: 640, deviceScaleFactor: scale });
+  try {
+    let bytes = 0;
+    await b.cdp.send('Network.enable');
+    b.cdp.on('Network.loadingFinished', (e) => { bytes += e.encodedDataLength; });
+    await b.page.goto(b.url);
+    await waitFor(b.page, 'the first frame', (s) => s.frames > 0, 30000);
+    firstFrames.push(await b.page.evaluate(() => window.tumbler.firstFrameMs));
+    if (i === 0) {
+      await b.page.waitForTimeout(500);
+      transferred = bytes;
+    }
+  } finally {
+    await b.close();
+  }
+}
+console.log(`download: ${(transferred / 1024).toFixed(0)} KiB transferred (all files, gzip where accepted)`);
+console.log(`first frame: median ${median(firstFrames).toFixed(0)} ms after navigation over ${loads} loads ` +
+  `(${firstFrames.map((t) => t.toFixed(0)).join(', ')})`);
+
+const b = await openBrowser({ buildDir, width: 360, height: 640, deviceScaleFactor: scale });
+try {
+  await b.page.goto(b.url);
+  await waitFor(b.page, 'the menu', (s) => s.state === 'Menu', 90000);
+  await b.page.evaluate(() => window.tumbler.act('start'));
+  await waitFor(b.page, 'gameplay', (s) => s.state === 'Gameplay', 15000);
+  const samples = [];
+  for (let i = 0; i < 5; ++i) {
+    await b.page.waitForTimeout(2000); // the hook keeps the last 120 frames
+    samples.push(await state(b.page));
+  }
+  const s = samples[samples.length - 1];
+  console.log(`level running at ${s.canvas[0]}x${s.canvas[1]} pixels: frame interval median ` +
+    `${median(samples.map((x) => x.frameIntervalMs)).toFixed(1)} ms, work in the frame callback median ` +
+    `${median(samples.map((x) => x.frameWorkMs)).toFixed(1)} ms (max ${Math.max(...samples.map((x) => x.frameWorkMaxMs)).toFixed(1)} ms)`);
+} finally {
+  await b.close();
+}

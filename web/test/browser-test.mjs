@@ -1,0 +1,189 @@
+// Browser tests of the web build: the game in headless Chromium with a touch screen, played
+// with real touch events. Run by web/test/run.sh (ctest test release_web_browser).
+//
+//   node web/test/browser-test.mjs --build build/web [--only NAME]
+//
+// Prints one "ok"/"not ok" line per case and exits 1 when any failed.
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import {
+  canvasBox, colourSpread, decodePng, drag, openBrowser, state, tap, touch, waitFor,
+} from './harness.mjs';
+
+const args = process.argv.slice(2);
+const option = (name, fallback) => {
+  const i = args.indexOf(name);
+  return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
+};
+const buildDir = path.resolve(option('--build', 'build/web'));
+const only = option('--only', null);
+
+// The menu comes after the launch screens (up to about 21 s of them).
+const MENU_MS = 90000;
+const LEVEL_MS = 240000;
+
+// Presses a real button when the screen has one whose name matches, else makes the same request
+// through the page's hook (screens still being built have no buttons yet). Returns what it did.
+async function press(b, pattern, action) {
+  const s = await state(b.page);
+  const button = s.buttons.find((x) => pattern.test(x.name));
+  if (button) {
+    const box = await canvasBox(b.page);
+    await tap(b.page, b.cdp, { x: box.x + button.x + button.width / 2, y: box.y + button.y + button.height / 2 });
+    return `tapped ${button.path}`;
+  }
+  assert.ok(await b.page.evaluate((name) => window.tumbler.act(name), action), `hook action ${action}`);
+  return `hook action "${action}"`;
+}
+
+async function canvasIsDrawn(b) {
+  const box = await canvasBox(b.page);
+  const png = await b.page.screenshot({ clip: box });
+  const spread = colourSpread(decodePng(png));
+  assert.ok(spread.colours >= 20 && spread.dominantShare < 0.9,
+    `the canvas looks blank: ${spread.colours} colours, the commonest covers ${(100 * spread.dominantShare).toFixed(1)}%`);
+}
+
+function errorLines(b) {
+  return b.logs.filter((l) => /\[error\]/.test(l.text)).map((l) => l.text);
+}
+
+const cases = {
+  // The whole road of one level on a phone: menu, start, steering with the finger, the success
+  // screen, claim, the menu again; the saved level and gold survive a reload.
+  async playsALevelWithTouchAndKeepsTheProgress() {
+    const b = await openBrowser({ buildDir, width: 360, height: 640, deviceScaleFactor: 2 });
+    try {
+      await b.page.goto(b.url);
+      const menu = await waitFor(b.page, 'the menu', (s) => s.state === 'Menu', MENU_MS);
+      assert.deepEqual(menu.canvas, [720, 1280], 'drawing buffer = CSS size x device pixel ratio');
+      assert.equal(menu.dpi, 192, 'dpi = 96 x the pixel ratio');
+      await canvasIsDrawn(b);
+      assert.equal(menu.audio, 'null', 'no sound before a gesture');
+
+      console.log(`  start: ${await press(b, /start|play|tap/i, 'start')}`);
+      await waitFor(b.page, 'gameplay', (s) => s.state === 'Gameplay' && s.levelActive, 15000);
+
+      // A drag to the left, read while the finger is still down: the first finger in canvas
+      // pixels with the origin at the bottom-left; a second finger changes nothing.
+      const box = await canvasBox(b.page);
+      const from = { x: box.x + box.width / 2, y: box.y + box.height * 0.75 };
+      const before = (await state(b.page)).runnerOffset;
+      await touch(b.cdp, 'touchStart', [from]);
+      for (let i = 1; i <= 10; ++i) {
+        await b.page.waitForTimeout(16);
+        await touch(b.cdp, 'touchMove', [{ x: from.x - 9 * i, y: from.y }]);
+      }
+      await touch(b.cdp, 'touchStart', [{ x: from.x - 90, y: from.y }, { x: box.x + 20, y: box.y + 20, id: 1 }]);
+      const held = await waitFor(b.page, 'the finger in the game', (s) => s.touch.count === 1 && s.touch.phase !== 'Began', 5000);
+      assert.ok(Math.abs(held.touch.x - (from.x - 90 - box.x) * 2) <= 2, `touch x ${held.touch.x}`);
+      assert.ok(Math.abs(held.touch.y - (box.height - (from.y - box.y)) * 2) <= 2, `touch y ${held.touch.y}`);
+      await touch(b.cdp, 'touchEnd', [{ x: box.x + 20, y: box.y + 20, id: 1 }]);
+      await b.page.waitForTimeout(300);
+      const left = (await state(b.page)).runnerOffset;
+      assert.ok(left < before - 0.3, `a drag to the left steers left: offset ${before} -> ${left}`);
+      await drag(b.page, b.cdp, from, { x: from.x + 120, y: from.y });
+      await b.page.waitForTimeout(300);
+      const right = (await state(b.page)).runnerOffset;
+      assert.ok(right > left + 0.3, `a drag to the right steers right: offset ${left} -> ${right}`);
+      assert.equal((await state(b.page)).audio, 'OpenAL', 'sound starts with the first touch');
+
+      const success = await waitFor(b.page, 'the success screen', (s) => s.state === 'FinishSuccess', LEVEL_MS);
+      assert.equal(success.level, menu.level + 1, 'the level won is saved');
+      assert.ok(success.gold > menu.gold, `gold paid at the board: ${menu.gold} -> ${success.gold}`);
+      await canvasIsDrawn(b);
+
+      console.log(`  claim: ${await press(b, /claim|continue|skip/i, 'menu')}`);
+      const back = await waitFor(b.page, 'the menu again', (s) => s.state === 'Menu', 30000);
+      assert.ok(back.gold >= success.gold);
+
+      await b.page.reload();
+      const reloaded = await waitFor(b.page, 'the menu after a reload', (s) => s.state === 'Menu', MENU_MS);
+      assert.equal(reloaded.level, back.level, 'the saved level survives a reload');
+      assert.equal(reloaded.gold, back.gold, 'the gold survives a reload');
+      assert.deepEqual(errorLines(b), []);
+    } finally {
+      await b.close();
+    }
+  },
+
+  // Saves from an earlier visit that cannot be read, in a storage that refuses every write:
+  // one error line for each, and the game plays on. Once the storage takes writes again, the bad
+  // text is set aside for a look.
+  async brokenSavesAndAFullStorageDoNotStopTheGame() {
+    const b = await openBrowser({ buildDir, width: 360, height: 640, deviceScaleFactor: 1 });
+    const broken = '{"format": "tumbler-prefs", "values": {"Level": {"int": ';
+    try {
+      await b.page.addInitScript((text) => {
+        const visit = Number(sessionStorage.getItem('visit') || '0') + 1;
+        sessionStorage.setItem('visit', String(visit));
+        localStorage.setItem('tumbler-rush/prefs', text);
+        if (visit === 1)
+          Storage.prototype.setItem = function() {
+            throw new DOMException('full', 'QuotaExceededError');
+          };
+      }, broken);
+      await b.page.goto(b.url);
+      await waitFor(b.page, 'the menu', (s) => s.state === 'Menu', MENU_MS);
+      assert.ok(await b.page.evaluate(() => window.tumbler.act('start')));
+      await waitFor(b.page, 'gameplay', (s) => s.state === 'Gameplay', 15000);
+      const frames = (await state(b.page)).frames;
+      await b.page.waitForTimeout(500);
+      assert.ok((await state(b.page)).frames > frames, 'frames go on');
+      let errors = errorLines(b);
+      assert.equal(errors.length, 2, errors.join('\n'));
+      assert.match(errors[0], /tumbler-rush\/prefs.*not valid JSON; starting on defaults/);
+      assert.match(errors[1], /tumbler-rush\/prefs.*the storage is full/);
+
+      b.logs.length = 0;
+      await b.page.reload();
+      await waitFor(b.page, 'the menu', (s) => s.state === 'Menu', MENU_MS);
+      errors = errorLines(b);
+      assert.equal(errors.length, 1, errors.join('\n'));
+      assert.match(errors[0], /not valid JSON; set aside as "tumbler-rush\/prefs.corrupt"/);
+      assert.equal(await b.page.evaluate(() => localStorage.getItem('tumbler-rush/prefs.corrupt')), broken);
+    } finally {
+      await b.close();
+    }
+  },
+
+  // A wide desktop window: a centred portrait column, the drawing buffer at most twice the CSS
+  // size, and the mouse acting as the finger.
+  async aWideWindowShowsAPortraitColumnDrivenByTheMouse() {
+    const b = await openBrowser({ buildDir, width: 1000, height: 600, deviceScaleFactor: 3 });
+    try {
+      await b.page.goto(b.url);
+      const s = await waitFor(b.page, 'the menu', (x) => x.state === 'Menu', MENU_MS);
+      const box = await canvasBox(b.page);
+      assert.ok(Math.abs(box.height - 600) < 1 && Math.abs(box.width - 600 * 9 / 16) < 1, JSON.stringify(box));
+      assert.ok(Math.abs(box.x + box.width / 2 - 500) < 1, 'centred');
+      assert.deepEqual(s.canvas, [Math.round(box.width * 2), Math.round(box.height * 2)], 'pixel ratio held at 2');
+      await canvasIsDrawn(b);
+
+      await b.page.mouse.move(box.x + 100, box.y + 500);
+      await b.page.mouse.down();
+      await b.page.mouse.move(box.x + 60, box.y + 500, { steps: 4 });
+      const held = await waitFor(b.page, 'the mouse as the finger', (x) => x.touch.count === 1 && x.touch.phase !== 'Began', 5000);
+      assert.ok(Math.abs(held.touch.x - 60 * 2) <= 2 && Math.abs(held.touch.y - (box.height - 500) * 2) <= 2,
+        JSON.stringify(held.touch));
+      await b.page.mouse.up();
+      await waitFor(b.page, 'the finger lifted', (x) => x.touch.count === 0, 5000);
+    } finally {
+      await b.close();
+    }
+  },
+};
+
+let failed = 0;
+for (const [name, run] of Object.entries(cases)) {
+  if (only && name !== only) continue;
+  const started = Date.now();
+  try {
+    await run();
+    console.log(`ok - ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+  } catch (error) {
+    ++failed;
+    console.log(`not ok - ${name}\n  ${String(error.stack || error).split('\n').join('\n  ')}`);
+  }
+}
+process.exit(failed ? 1 : 0);
