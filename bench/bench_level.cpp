@@ -49,12 +49,19 @@ std::unique_ptr<Engine::Scene> GameInMenu() {
     Engine::Layers::Load();
     auto scene = std::make_unique<Engine::Scene>();
     if (auto main = Engine::Resources::LoadTemplate("Scenes/Main")) scene->AddTemplateRoots(*main);
-    for (int i = 0; i < 600; ++i) {
+    // Through the launch screens until the menu's level and its runner are built (behind the
+    // fade when there is one), then the runner's first frame.
+    for (int i = 0; i < 60 * 60; ++i) {
         Engine::Input::BeginFrame();
         scene->RunFrame(Engine::FixedStep);
         DriveLaunchWithoutPanels(*scene);
-        if (GameManager* m = GameManager::Instance(); m && m->CurrentGameState() == GameState::Menu) break;
+        GameManager* m = GameManager::Instance();
+        LevelController* levels =
+            m && m->gameplayController ? m->gameplayController->levelController.Get() : nullptr;
+        if (m && m->CurrentGameState() == GameState::Menu && levels && levels->playerController) break;
     }
+    Engine::Input::BeginFrame();
+    scene->RunFrame(Engine::FixedStep);
     return scene;
 }
 
