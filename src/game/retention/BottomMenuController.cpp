@@ -109,6 +109,8 @@ void BottomMenuController::SetPivotPosition(BottomMenuButton& tab, float duratio
     Engine::SceneObject& highlight = pivot->GetObject();
     Engine::Tween::Kill(highlight);
     highlight.SetParent(&tab.GetObject(), /*keepWorldPose*/ true);
+    // Behind the tab's icon and caption.
+    highlight.SetAsFirstSibling();
     // Fill the anchors in the tab, but keep the sideways place it came from so it glides there.
     const float x = highlight.LocalPosition().x;
     pivot->SetOffsetMin({0.0f, 0.0f});
