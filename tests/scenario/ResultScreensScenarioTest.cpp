@@ -1,0 +1,261 @@
+// The screens from launch to the result, on the real content, headless, with the finger doing
+// what a player does: the launch runs intro, loading and the menu by itself; a tap on the play
+// button starts the level; the bot steers; the success screen's dial is claimed (or skipped) by
+// tapping it; the menu comes back behind the fade with the next level already built. A forced
+// failure shows the fail screen, whose retry brings back the same level and whose pass the next.
+#include "game/bot/AutoplayBot.h"
+#include "game/economy/CurrencyController.h"
+#include "game/flow/DebugOptions.h"
+#include "game/flow/EventManager.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/GameplayController.h"
+#include "game/levels/LevelController.h"
+#include "game/persistence/PlayerPrefKeys.h"
+#include "game/results/FinishFailPanel.h"
+#include "game/results/FinishSuccessPanel.h"
+#include "game/runner/PlayerController.h"
+#include "game/ui/FadePanel.h"
+#include "game/ui/UIManager.h"
+#include "platform/app/GameLoop.h"
+#include "platform/core/Log.h"
+#include "platform/core/Resources.h"
+#include "platform/core/Template.h"
+#include "platform/input/Input.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiSystem.h"
+#include "support/GameTest.h"
+
+#include <optional>
+#include <string>
+
+using namespace Game;
+using Engine::Vec2;
+
+namespace {
+
+class ResultScreensScenarioTest : public Testing::GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        Engine::Input::Reset();
+        Engine::Resources::SetContentRoot(TUMBLER_CONTENT_DIR);
+        Engine::Layers::Load();
+        auto main = Engine::Resources::LoadTemplate("Scenes/Main");
+        ASSERT_TRUE(main);
+        scene->AddTemplateRoots(*main);
+        DebugOptions::Create();
+        loop.emplace(*scene);
+        bot.emplace(*scene);
+        loop->beforeFrame = [this](int64_t) { Feed(); };
+        EventManager::GameStateChanged().Add(
+            this, [this](GameState, GameState now) { states.push_back(Engine::EnumToString(now)); });
+    }
+    void TearDown() override {
+        EventManager::GameStateChanged().Remove(this);
+        bot.reset();
+        loop.reset();
+        Engine::Resources::ClearCache();
+        GameTest::TearDown();
+    }
+
+    GameState State() const { return GameManager::Instance()->CurrentGameState(); }
+    template <class T>
+    T& Get(const std::string& path) {
+        Engine::SceneObject* o = scene->Find(path);
+        EXPECT_NE(o, nullptr) << path;
+        T* c = o ? o->GetComponent<T>() : nullptr;
+        EXPECT_NE(c, nullptr) << path;
+        return *c;
+    }
+
+    // The finger: the bot while a level is played, otherwise the taps asked for.
+    void Feed() {
+        if (State() == GameState::Gameplay && !tapAt) {
+            bot->BeforeFrame();
+            return;
+        }
+        if (bot->FingerDown()) bot->Release();
+        if (tapAt) {
+            Engine::Input::FeedPointer(!tapDown, *tapAt);
+            if (tapDown) tapAt.reset();
+            tapDown = !tapDown;
+        }
+    }
+    // Taps the middle of an object's rectangle over the next two frames.
+    void Tap(const std::string& path) {
+        auto& rect = Get<Engine::UI::RectTransform>("UI/Canvas/" + path);
+        auto c = rect.WorldCorners();
+        tapAt = Engine::UI::Points::UiWorldToScreen((c[0] + c[2]) * 0.5f, nullptr);
+        tapDown = false;
+        Run(3);
+    }
+    void Run(int frames) { Engine::RunHeadless(*loop, frames); }
+    // Frames until `done`; false when `limit` seconds pass first.
+    bool RunUntil(const std::function<bool()>& done, float limit) {
+        int frames = 0;
+        Engine::RunHeadless(*loop, static_cast<int>(limit * 60), [&] {
+            ++frames;
+            return !done();
+        });
+        elapsed = frames / 60.0f;
+        return done();
+    }
+
+    bool Shown(const std::string& panel) {
+        auto* o = scene->Find("UI/Canvas/" + panel);
+        return o && o->ActiveInHierarchy();
+    }
+    PlayerController* Runner() const { return AutoplayBot::CurrentRunner(); }
+
+    // Launch to the menu, start, let the bot play to the success screen.
+    void PlayToSuccess() {
+        ASSERT_TRUE(RunUntil([&] { return State() == GameState::Menu && Shown("MenuPanel"); }, 20));
+        Run(30);
+        Tap("MenuPanel/MainMenu/PlayButton");
+        ASSERT_EQ(State(), GameState::Gameplay) << "the play button starts the level";
+        ASSERT_TRUE(Shown("GameplayPanel"));
+        ASSERT_TRUE(Shown("CurrencyPanel"));
+        ASSERT_TRUE(RunUntil([&] { return State() == GameState::FinishSuccess; }, 240));
+        ASSERT_TRUE(Shown("FinishSuccessPanel"));
+        EXPECT_FALSE(Shown("CurrencyPanel"));
+    }
+    void WaitForSwing() {
+        auto& dial = Get<RewardMultiplier>("UI/Canvas/FinishSuccessPanel/Multiplier");
+        ASSERT_TRUE(RunUntil([&] { return dial.IsSwinging(); }, 5));
+        Run(25); // the claim button pops in a little later
+    }
+    // Until the menu is back; checks the next level was built before the menu showed.
+    void ExpectMenuWithNextLevelBehindTheFade(int32_t savedLevel) {
+        Engine::Ref<PlayerController> oldRunner(Runner());
+        bool checked = false;
+        auto& menuPanel = Get<UIPanel>("UI/Canvas/MenuPanel");
+        menuPanel.OnPanelShown.Add(this, [&] {
+            checked = true;
+            // Destruction is deferred to the end of the frame: the old runner is on its way out.
+            EXPECT_TRUE(!oldRunner || oldRunner->IsDestroyRequested())
+                << "the old level is gone when the menu shows";
+            EXPECT_NE(Runner(), nullptr) << "and the next one is in place";
+            EXPECT_NE(Runner(), oldRunner.Get());
+            auto* cover = scene->Find("UI/Canvas/FadePanel")->GetComponent<Engine::UI::CanvasGroup>();
+            EXPECT_FLOAT_EQ(cover->Alpha(), 1.0f) << "behind the cover";
+            EXPECT_TRUE(cover->BlocksRaycasts());
+        });
+        const bool back = RunUntil([&] { return State() == GameState::Menu && Shown("MenuPanel"); }, 5);
+        menuPanel.OnPanelShown.Remove(this);
+        ASSERT_TRUE(back);
+        EXPECT_TRUE(checked);
+        Run(60);
+        EXPECT_FALSE(Get<FadePanel>("UI/Canvas/FadePanel").RunningCycles()) << "the cover has opened again";
+        EXPECT_EQ(LevelSaveData::GetLevel(), savedLevel);
+        EXPECT_EQ(GameManager::Instance()->gameplayController->mainCurrency->GetCurrentAmount(), 0);
+    }
+    std::vector<std::string> DesignEvents() const {
+        std::vector<std::string> names;
+        for (const auto& e : analytics->Delivered())
+            if (e.kind == Engine::AnalyticsClient::Event::Kind::Design) names.push_back(e.name);
+        return names;
+    }
+
+    std::optional<Engine::GameLoop> loop;
+    std::optional<AutoplayBot> bot;
+    std::optional<Vec2> tapAt;
+    bool tapDown = false;
+    float elapsed = 0;
+    std::vector<std::string> states;
+};
+
+TEST_F(ResultScreensScenarioTest, LaunchPlayClaimAtTheMultiplierAndBackToTheNextLevel) {
+    Engine::LogCapture log(/*silence*/ true);
+    ASSERT_TRUE(RunUntil([&] { return State() == GameState::Menu && Shown("MenuPanel"); }, 20));
+    EXPECT_EQ(states, (std::vector<std::string>{"Intro", "Loading", "Menu"}));
+    // One second of intro, two of loading and two cover cycles: about four seconds, not twenty.
+    EXPECT_GT(elapsed, 3.5f);
+    EXPECT_LT(elapsed, 5.5f);
+    EXPECT_FALSE(Shown("IntroPanel"));
+    EXPECT_FALSE(Shown("LoadingPanel"));
+    EXPECT_EQ(Get<Engine::UI::Text>("UI/Canvas/MenuPanel/MainMenu/LevelPill/Level").GetText(), "LEVEL 1");
+
+    PlayToSuccess();
+    const std::string earned = Get<Engine::UI::Text>("UI/Canvas/FinishSuccessPanel/Earned/Amount").GetText();
+    EXPECT_EQ(earned, std::to_string(prefs->GetInt("GoldCurrency", -1))) << "the level's gold, as paid";
+    WaitForSwing();
+    auto& dial = Get<RewardMultiplier>("UI/Canvas/FinishSuccessPanel/Multiplier");
+    Run(20);
+    const std::string offer =
+        Get<Engine::UI::Text>("UI/Canvas/FinishSuccessPanel/Multiplier/Claim/Amount").GetText();
+    Tap("FinishSuccessPanel/Multiplier/Claim");
+    EXPECT_FALSE(dial.GetObject().ActiveSelf()) << "claimed: the dial is gone";
+    EXPECT_TRUE(PlayerPrefKeys::GetDidClaimRewardMultiplier());
+    EXPECT_TRUE(DesignEvents().empty()) << "the first claim is the free one";
+    EXPECT_TRUE(RunUntil(
+        [&] {
+            return Get<Engine::UI::Text>("UI/Canvas/FinishSuccessPanel/Multiplier/Base/Amount").GetText() ==
+                   offer;
+        },
+        1));
+    ExpectMenuWithNextLevelBehindTheFade(2);
+    EXPECT_EQ(Get<Engine::UI::Text>("UI/Canvas/MenuPanel/MainMenu/LevelPill/Level").GetText(), "LEVEL 2");
+
+    // The second level's claim takes the rewarded path.
+    PlayToSuccess();
+    WaitForSwing();
+    Tap("FinishSuccessPanel/Multiplier/Claim");
+    EXPECT_EQ(DesignEvents(), (std::vector<std::string>{"GoldMultiplierRewardedClaimed"}));
+    ExpectMenuWithNextLevelBehindTheFade(3);
+    for (const auto& line : log.Lines())
+        if (line.level == Engine::Log::Level::Error) ADD_FAILURE() << line.text;
+}
+
+TEST_F(ResultScreensScenarioTest, TheSkipAppearsAfterTwoSecondsAndReturnsAtOnce) {
+    Engine::LogCapture log(/*silence*/ true);
+    PlayToSuccess();
+    WaitForSwing();
+    EXPECT_FALSE(Shown("FinishSuccessPanel/Multiplier/Skip"));
+    ASSERT_TRUE(RunUntil([&] { return Shown("FinishSuccessPanel/Multiplier/Skip"); }, 3));
+    Run(70); // the label has faded in
+    Tap("FinishSuccessPanel/Multiplier/Skip");
+    EXPECT_EQ(State(), GameState::Menu) << "a skip returns at once";
+    ExpectMenuWithNextLevelBehindTheFade(2);
+    EXPECT_FALSE(PlayerPrefKeys::GetDidClaimRewardMultiplier());
+    for (const auto& line : log.Lines())
+        if (line.level == Engine::Log::Level::Error) ADD_FAILURE() << line.text;
+}
+
+TEST_F(ResultScreensScenarioTest, AForcedFailureRetriesTheSameLevelThenPassesIt) {
+    Engine::LogCapture log(/*silence*/ true);
+    ASSERT_TRUE(RunUntil([&] { return State() == GameState::Menu && Shown("MenuPanel"); }, 20));
+    Run(30);
+    Tap("MenuPanel/MainMenu/PlayButton");
+    ASSERT_EQ(State(), GameState::Gameplay);
+    Run(120);
+    DebugOptions::Current()->RestartLevel();
+    ASSERT_TRUE(RunUntil([&] { return State() == GameState::FinishFail; }, 2));
+    ASSERT_TRUE(Shown("FinishFailPanel"));
+    EXPECT_TRUE(Shown("FinishFailPanel/Pass"));
+    Run(10);
+    Tap("FinishFailPanel/Retry");
+    ExpectMenuWithNextLevelBehindTheFade(1); // the same level, built again
+    EXPECT_TRUE(DesignEvents().empty()) << "a retry reports nothing";
+
+    // The retried level is played and won.
+    PlayToSuccess();
+    WaitForSwing();
+    Tap("FinishSuccessPanel/Multiplier/Claim");
+    ExpectMenuWithNextLevelBehindTheFade(2);
+
+    // A failure passed with the pass button counts as done.
+    Tap("MenuPanel/MainMenu/PlayButton");
+    Run(60);
+    DebugOptions::Current()->RestartLevel();
+    ASSERT_TRUE(RunUntil([&] { return State() == GameState::FinishFail; }, 2));
+    Run(10);
+    Tap("FinishFailPanel/Pass");
+    ExpectMenuWithNextLevelBehindTheFade(3);
+    EXPECT_EQ(DesignEvents(), (std::vector<std::string>{"FailRewarded"}));
+    for (const auto& line : log.Lines())
+        if (line.level == Engine::Log::Level::Error) ADD_FAILURE() << line.text;
+}
+
+} // namespace
