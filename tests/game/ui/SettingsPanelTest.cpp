@@ -115,7 +115,9 @@ TEST_F(SettingsPanelTest, ThePrivacyPageOpensOnlyFromAUsableAddress) {
         Engine::LogCapture log;
         EXPECT_FALSE(panel->OpenPrivacyPolicy()) << c.url;
         EXPECT_GE(log.Count(Engine::Log::Level::Warning) + log.Count(Engine::Log::Level::Error), 1) << c.url;
-        if (*c.logged) EXPECT_EQ(log.Count(Engine::Log::Level::Error, c.logged), 1);
+        if (*c.logged) {
+            EXPECT_EQ(log.Count(Engine::Log::Level::Error, c.logged), 1);
+        }
     }
     EXPECT_EQ(appInfo->OpenedUrls().size(), 1u) << "no refused address reaches the browser";
 }
