@@ -147,6 +147,42 @@ const cases = {
     }
   },
 
+  // Sound starts with the first touch and sleeps while the page is hidden; a lost WebGL
+  // context stops the drawing, and the picture comes back when the browser restores it.
+  async soundFollowsThePageAndDrawingSurvivesALostContext() {
+    const b = await openBrowser({ buildDir, width: 360, height: 640, deviceScaleFactor: 1 });
+    const setHidden = (hidden) => b.page.evaluate((value) => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => value });
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (value ? 'hidden' : 'visible') });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    try {
+      await b.page.goto(b.url);
+      await waitFor(b.page, 'the menu', (s) => s.state === 'Menu', MENU_MS);
+      assert.equal((await state(b.page)).audioState, '', 'no AudioContext before a gesture');
+      const box = await canvasBox(b.page);
+      await tap(b.page, b.cdp, { x: box.x + box.width / 2, y: box.y + box.height * 0.45 });
+      await waitFor(b.page, 'sound running', (s) => s.audio === 'OpenAL' && s.audioState === 'running', 5000);
+      await setHidden(true);
+      await waitFor(b.page, 'sound asleep', (s) => s.hidden && s.audioState === 'suspended', 5000);
+      await setHidden(false);
+      await waitFor(b.page, 'sound back', (s) => !s.hidden && s.audioState === 'running', 5000);
+
+      await b.page.evaluate(() => {
+        window.loseContext = document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context');
+        window.loseContext.loseContext();
+      });
+      await waitFor(b.page, 'the context lost', (s) => s.contextLost, 5000);
+      await b.page.evaluate(() => window.loseContext.restoreContext());
+      const back = await waitFor(b.page, 'the context back', (s) => !s.contextLost, 5000);
+      await waitFor(b.page, 'frames after the restore', (s) => s.frames > back.frames + 10, 10000);
+      await canvasIsDrawn(b);
+      assert.deepEqual(errorLines(b), []);
+    } finally {
+      await b.close();
+    }
+  },
+
   // A wide desktop window: a centred portrait column, the drawing buffer at most twice the CSS
   // size, and the mouse acting as the finger.
   async aWideWindowShowsAPortraitColumnDrivenByTheMouse() {

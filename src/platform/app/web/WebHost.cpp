@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -33,7 +34,8 @@ namespace {
 
 constexpr const char* kCanvas = "#canvas";
 
-// clang-format off (JavaScript, which the formatter would rewrite as C++)
+// JavaScript, which the formatter would rewrite as C++.
+// clang-format off
 
 // The page hides its loading cover and notes the time of the first frame (web/runtime.js).
 EM_JS(void, tumbler_page_first_frame, (), {
@@ -49,6 +51,15 @@ EM_JS(void, tumbler_canvas_origin, (double* x, double* y), {
     var rect = Module.canvas.getBoundingClientRect();
     HEAPF64[x >> 3] = rect.left;
     HEAPF64[y >> 3] = rect.top;
+});
+
+// The AudioContext's state ("running", "suspended"), "" before sound started.
+EM_JS(char*, tumbler_audio_state, (), {
+    var text = typeof AL !== "undefined" && AL.currentCtx ? AL.currentCtx.audioCtx.state : "";
+    var size = lengthBytesUTF8(text) + 1;
+    var out = _malloc(size);
+    stringToUTF8(text, out, size);
+    return out;
 });
 
 // clang-format on
@@ -93,6 +104,9 @@ struct Host {
     double lastTime = -1;
     int64_t frames = 0;
     Timing timing;
+    // Start-up, ms on the page's clock: when Run() was called, and the first frame's game and
+    // drawing parts.
+    double runAt = 0, firstGameMs = 0, firstDrawMs = 0;
 
     // The first finger, by its identifier; other fingers are ignored until it lifts.
     bool fingerDown = false;
@@ -176,11 +190,14 @@ struct Host {
         lastTime = now;
         UpdateCanvas();
         loop->Frame(deltaMs / 1000.0f);
+        double drawStart = emscripten_get_now();
+        if (frames == 0) firstGameMs = drawStart - now;
         if (!contextLost)
             if (Engine::Renderer* r = GetRenderer()) {
                 r->Render(loop->GetScene(), width, height);
                 Engine::UI::RenderUi(loop->GetScene(), *r, width, height);
             }
+        if (frames == 0) firstDrawMs = emscripten_get_now() - drawStart;
         ++frames;
         timing.Add(static_cast<float>(emscripten_get_now() - now), deltaMs);
         if (frames == 1) tumbler_page_first_frame();
@@ -365,6 +382,7 @@ namespace Engine {
 int WebHost::Run(std::shared_ptr<GameLoop> loop) {
     Host& h = TheHost();
     h.loop = std::move(loop);
+    h.runAt = emscripten_get_now();
     if (!glfwInit()) {
         Log::Error("web: GLFW could not start");
         tumbler_page_error("The game cannot start in this browser.");
@@ -429,6 +447,8 @@ Json WebHost::State() {
     state["frameWorkMs"] = Timing::Mean(h.timing.work, n);
     state["frameWorkMaxMs"] = Timing::Max(h.timing.work, n);
     state["frameIntervalMs"] = Timing::Mean(h.timing.delta, n);
+    state["startup"] = {
+        {"hostStartMs", h.runAt}, {"firstGameMs", h.firstGameMs}, {"firstDrawMs", h.firstDrawMs}};
     state["canvas"] = {h.width, h.height};
     state["pixelRatio"] = h.pixelRatio;
     state["dpi"] = Input::ScreenDpi();
@@ -438,6 +458,11 @@ Json WebHost::State() {
                       {"x", touch.x},
                       {"y", touch.y}};
     state["audio"] = AudioMixer::Backend().Name();
+    char* audioState = tumbler_audio_state();
+    state["audioState"] = audioState ? audioState : "";
+    std::free(audioState);
+    state["hidden"] = h.hidden;
+    state["contextLost"] = h.contextLost;
     // Buttons a finger can press now, with their rectangles in CSS pixels from the canvas's
     // top-left corner, so tests tap the real buttons.
     Json buttons = Json::array();
