@@ -1,7 +1,7 @@
-// A tiny static server for the web build (`make serve`, and the browser tests). It serves one
-// folder read-only: the right types for .wasm (so browsers compile it while it downloads), the
-// gzip copies web/make-page.cmake writes to browsers that accept them, and nothing outside the
-// folder whatever the path asks for.
+// A tiny static server for the web build (`make serve`, and the browser tests). It serves the
+// page's files from one folder, read-only: the right types for .wasm (so browsers compile it
+// while it downloads), the gzip copies web/make-page.cmake writes to browsers that accept them,
+// and nothing else of the build folder (its CMake files name paths of the build machine).
 //
 //   node web/serve.mjs [--root build/web] [--host 127.0.0.1] [--port 8080]
 //   (--port 0 takes any free port; --host 0.0.0.0 serves the local network, so a phone can open it)
@@ -22,7 +22,10 @@ const TYPES = {
   '.ico': 'image/x-icon',
 };
 
-// The file a request path names inside `root`, or null when it names something outside.
+// What a browser may fetch: the page and what it loads.
+const SERVED = new Set(['index.html', 'tumbler.js', 'tumbler.wasm', 'tumbler.data', 'sizes.json']);
+
+// The file a request path names inside `root`, or null when it names anything else.
 export function resolveInside(root, urlPath) {
   let decoded;
   try {
@@ -32,9 +35,8 @@ export function resolveInside(root, urlPath) {
   }
   if (decoded.includes('\0')) return null;
   if (decoded.endsWith('/')) decoded += 'index.html';
-  const base = path.resolve(root);
-  const file = path.resolve(base, '.' + path.posix.normalize('/' + decoded));
-  return file === base || file.startsWith(base + path.sep) ? file : null;
+  const name = path.posix.normalize('/' + decoded).slice(1);
+  return SERVED.has(name) ? path.join(path.resolve(root), name) : null;
 }
 
 function send(res, status, text) {
