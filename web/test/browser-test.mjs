@@ -6,6 +6,7 @@
 // Prints one "ok"/"not ok" line per case and exits 1 when any failed.
 import assert from 'node:assert/strict';
 import path from 'node:path';
+import { serve } from '../serve.mjs';
 import {
   canvasBox, colourSpread, decodePng, drag, openBrowser, state, tap, touch, waitFor,
 } from './harness.mjs';
@@ -49,6 +50,39 @@ function errorLines(b) {
 }
 
 const cases = {
+  // The server sends the page's files (gzip where accepted, the .wasm type browsers compile
+  // while downloading) and nothing else of the build folder, whatever the path says.
+  async theServerSendsOnlyThePageFiles() {
+    const { server, url } = await serve({ root: buildDir, host: '127.0.0.1', port: 0 });
+    try {
+      const table = [
+        ['', 200, 'text/html'],
+        ['index.html?v=1', 200, 'text/html'],
+        ['tumbler.wasm?v=abc', 200, 'application/wasm'],
+        ['tumbler.data', 200, 'application/octet-stream'],
+        ['CMakeCache.txt', 404],
+        ['../CMakeCache.txt', 404],
+        ['%2e%2e/%2e%2e/etc/passwd', 404],
+        ['src/', 404],
+        ['tumbler.wasm.gz', 404],
+        ['%E0%A4%A', 404],
+      ];
+      for (const [name, status, type] of table) {
+        const response = await fetch(url + name, { headers: { 'Accept-Encoding': 'gzip' } });
+        assert.equal(response.status, status, name);
+        if (type) assert.ok(response.headers.get('content-type').startsWith(type), `${name}: ${response.headers.get('content-type')}`);
+      }
+      const raw = await fetch(url + 'tumbler.wasm', { headers: { 'Accept-Encoding': 'identity' } });
+      const bytes = new Uint8Array(await raw.arrayBuffer());
+      assert.deepEqual([...bytes.subarray(0, 4)], [0, 0x61, 0x73, 0x6d], 'a wasm module when gzip is not accepted');
+      assert.equal(raw.headers.get('content-encoding'), null);
+      const post = await fetch(url, { method: 'POST', body: 'x' });
+      assert.equal(post.status, 405);
+    } finally {
+      await new Promise((r) => server.close(r));
+    }
+  },
+
   // The whole road of one level on a phone: menu, start, steering with the finger, the success
   // screen, claim, the menu again; the saved level and gold survive a reload.
   async playsALevelWithTouchAndKeepsTheProgress() {
