@@ -139,7 +139,8 @@ Json WriteReferencePath(const Object* target, const SaveContext& ctx) {
         int index = 0;
         for (auto& c : object->Components()) {
             if (c.get() == component) break;
-            if (typeid(*c) == typeid(*component)) ++index;
+            const Component& other = *c;
+            if (typeid(other) == typeid(*component)) ++index;
         }
         if (index > 0) extra["index"] = index;
     }

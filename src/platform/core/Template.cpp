@@ -176,7 +176,8 @@ std::unique_ptr<SceneObject> CloneNode(const SceneObject& source, CloneMap& map,
         if (c->IsDestroyRequested()) continue;
         const TypeInfo* info = c->GetTypeInfo();
         if (!info || !info->createComponent) {
-            Log::Error("Clone: component of unregistered type " + std::string(typeid(*c).name()) + " on '" +
+            const Component& unknown = *c;
+            Log::Error("Clone: component of unregistered type " + std::string(typeid(unknown).name()) + " on '" +
                        source.Path() + "' is left out");
             continue;
         }

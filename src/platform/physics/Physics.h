@@ -68,7 +68,7 @@ public:
 
 class PhysicsWorld : public SceneModule {
 public:
-    explicit PhysicsWorld(Scene& scene) : _scene(scene) {}
+    explicit PhysicsWorld(Scene&) {}
 
     void Register(Collider& collider);
     void Unregister(Collider& collider);
@@ -117,7 +117,6 @@ private:
     void Deliver(const Event& e);
     void DeliverToObject(const Event& e, bool sideA, bool toBody);
 
-    Scene& _scene;
     std::vector<Ref<Collider>> _colliders;
     // Per-step scratch, kept to avoid allocating every frame.
     std::vector<Proxy> _proxies;
