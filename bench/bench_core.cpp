@@ -48,7 +48,8 @@ void BM_Clone200ObjectTemplate1000Times(benchmark::State& state) {
     auto tpl = MakeTemplate(200);
     for (auto _ : state) {
         Scene scene;
-        for (int i = 0; i < 1000; ++i) scene.Instantiate(*tpl);
+        for (int i = 0; i < 1000; ++i)
+            scene.Instantiate(*tpl);
         benchmark::DoNotOptimize(scene.ComponentCount());
     }
 }
@@ -57,9 +58,11 @@ BENCHMARK(BM_Clone200ObjectTemplate1000Times)->Unit(benchmark::kMillisecond);
 void BM_FrameWith10000Components(benchmark::State& state) {
     Scene scene;
     auto tpl = MakeTemplate(201); // 200 components per clone
-    for (int i = 0; i < 50; ++i) scene.Instantiate(*tpl);
+    for (int i = 0; i < 50; ++i)
+        scene.Instantiate(*tpl);
     scene.RunFrame(1.0f / 60); // first-frame steps
-    for (auto _ : state) scene.RunFrame(1.0f / 60);
+    for (auto _ : state)
+        scene.RunFrame(1.0f / 60);
     state.counters["components"] = static_cast<double>(scene.ComponentCount());
 }
 BENCHMARK(BM_FrameWith10000Components)->Unit(benchmark::kMicrosecond);

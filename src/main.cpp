@@ -67,15 +67,19 @@ void InstallWebTestHook() {
         Game::GameManager* manager = Game::GameManager::Instance();
         state["state"] = manager ? Engine::EnumToString(manager->CurrentGameState()) : "";
         state["level"] = Game::PlayerPrefKeys::GetLevel();
-        state["gold"] = Game::CurrencySaveController::GetCurrentAmount(Game::CurrencySaveController::CurrencyType::Gold, 0);
-        state["levelActive"] = manager && manager->gameplayController && manager->gameplayController->IsActive();
+        state["gold"] = Game::CurrencySaveController::GetCurrentAmount(
+            Game::CurrencySaveController::CurrencyType::Gold, 0);
+        state["levelActive"] =
+            manager && manager->gameplayController && manager->gameplayController->IsActive();
         // Sideways offset of the runner on its track: shows that a drag steers.
-        auto runners = manager ? manager->GetScene().FindComponents<Game::PlayerController>() : std::vector<Game::PlayerController*>{};
+        auto runners = manager ? manager->GetScene().FindComponents<Game::PlayerController>()
+                               : std::vector<Game::PlayerController*>{};
         state["runnerOffset"] = runners.empty() ? Engine::Json() : Engine::Json(runners.front()->Offset());
         return state;
     });
     Engine::WebHost::AddAction("start", [] {
-        if (Game::GameManager* manager = Game::GameManager::Instance()) manager->CheckConnectionAndStartGameplay();
+        if (Game::GameManager* manager = Game::GameManager::Instance())
+            manager->CheckConnectionAndStartGameplay();
     });
     Engine::WebHost::AddAction("menu", [] {
         if (Game::GameManager* manager = Game::GameManager::Instance()) manager->ReturnMenu();
@@ -89,7 +93,8 @@ int main(int argc, char** argv) {
     Engine::ParseResult parsed = Engine::ParseCommandLine(argc, argv);
     std::string program = "tumbler";
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "%s: %s\n%s\n", program.c_str(), parsed.error.c_str(), Engine::UsageLine(program).c_str());
+        std::fprintf(stderr, "%s: %s\n%s\n", program.c_str(), parsed.error.c_str(),
+                     Engine::UsageLine(program).c_str());
         return 2;
     }
     if (parsed.options.help) {

@@ -39,7 +39,8 @@ protected:
 
         std::ostringstream out;
         std::vector<const Engine::SceneObject*> stack;
-        for (auto& r : game->Roots()) stack.push_back(r.get());
+        for (auto& r : game->Roots())
+            stack.push_back(r.get());
         while (!stack.empty()) {
             const Engine::SceneObject* o = stack.back();
             stack.pop_back();
@@ -48,9 +49,11 @@ protected:
             std::snprintf(line, sizeof line, "%s %.4f %.4f %.4f %d\n", o->Path().c_str(), p.x, p.y, p.z,
                           o->ActiveInHierarchy());
             out << line;
-            for (auto& c : o->Children()) stack.push_back(c.get());
+            for (auto& c : o->Children())
+                stack.push_back(c.get());
         }
-        for (auto& e : analytics->Delivered()) out << e.name << ' ' << static_cast<int>(e.status) << '\n';
+        for (auto& e : analytics->Delivered())
+            out << e.name << ' ' << static_cast<int>(e.status) << '\n';
         out << game->GetTime().time << ' ' << Engine::DeviceClock::Now().ToIso() << '\n';
         game.reset();
         return out.str();
@@ -64,7 +67,8 @@ TEST_F(HeadlessDeterminismTest, SameSeedAndTouchesGiveTheSameWorld) {
     std::string second = Run(touches, 700);
     EXPECT_EQ(first, second);
     EXPECT_NE(first.find("Runner"), std::string::npos) << "the level should have a runner";
-    EXPECT_NE(first.find("1 1\n"), std::string::npos) << "the level should have started (analytics start event)";
+    EXPECT_NE(first.find("1 1\n"), std::string::npos)
+        << "the level should have started (analytics start event)";
 
     Engine::TouchScript other;
     other.Drag(360, {540, 600}, {900, 600}, 30);

@@ -12,7 +12,8 @@ class TempDir {
 public:
     TempDir() {
         std::random_device rd;
-        _path = std::filesystem::temp_directory_path() / ("tumbler-test-" + std::to_string(rd()) + std::to_string(rd()));
+        _path = std::filesystem::temp_directory_path() /
+                ("tumbler-test-" + std::to_string(rd()) + std::to_string(rd()));
         std::filesystem::create_directories(_path);
     }
     ~TempDir() {

@@ -19,7 +19,8 @@ protected:
         Engine::Statics::ResetAll();
     }
     void Frames(int n, float dt = 1.0f / 60.0f) {
-        for (int i = 0; i < n; ++i) scene->RunFrame(dt);
+        for (int i = 0; i < n; ++i)
+            scene->RunFrame(dt);
     }
     std::unique_ptr<Engine::Scene> scene;
 };

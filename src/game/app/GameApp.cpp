@@ -6,10 +6,10 @@
 #include "game/levels/LevelValidation.h"
 #include "platform/core/DeviceClock.h"
 #include "platform/core/Log.h"
-#include "platform/input/TouchScript.h"
 #include "platform/core/Random.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Template.h"
+#include "platform/input/TouchScript.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/services/Analytics.h"
@@ -37,7 +37,9 @@ std::string& DefaultContentDir() {
 }
 } // namespace
 
-void SetDefaultContentDir(std::string dir) { DefaultContentDir() = std::move(dir); }
+void SetDefaultContentDir(std::string dir) {
+    DefaultContentDir() = std::move(dir);
+}
 
 void InstallFileServices(const Engine::AppOptions&) {
     Engine::PreferenceStore::Install(Engine::FilePreferenceStore::OpenInDataDirectory());
@@ -117,7 +119,8 @@ int ValidateContent() {
 namespace {
 // The loop handed to a detached host owns the scene and a copy of the options; nothing is torn
 // down afterwards (the stores are written every frame).
-int RunDetached(const Engine::AppOptions& options, std::unique_ptr<Engine::Scene> scene, const GameHost& host) {
+int RunDetached(const Engine::AppOptions& options, std::unique_ptr<Engine::Scene> scene,
+                const GameHost& host) {
     struct Detached {
         Engine::AppOptions options;
         std::unique_ptr<Engine::Scene> scene;
@@ -153,7 +156,8 @@ int RunGame(const Engine::AppOptions& options, const GameHost& host) {
         text << in.rdbuf();
         auto script = in ? Engine::TouchScript::Parse(text.str(), options.touchScript) : std::nullopt;
         if (!script) {
-            std::fprintf(stderr, "tumbler: cannot use the touch script \"%s\"\n", options.touchScript.c_str());
+            std::fprintf(stderr, "tumbler: cannot use the touch script \"%s\"\n",
+                         options.touchScript.c_str());
             return 2;
         }
         touches.emplace(std::move(*script));

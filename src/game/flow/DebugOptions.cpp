@@ -22,7 +22,9 @@ TR_STATIC_RESET([] {
     g_current.reset();
 })
 
-DebugOptions* DebugOptions::Current() { return g_current.get(); }
+DebugOptions* DebugOptions::Current() {
+    return g_current.get();
+}
 
 DebugOptions& DebugOptions::Create() {
     g_current = std::make_shared<DebugOptions>();
@@ -52,9 +54,13 @@ void DebugOptions::PrevLevel() {
     if (auto* c = Controller()) c->PrevLevel();
 }
 
-void DebugOptions::ClearPreferences() { PlayerPrefKeys::ResetGameData(); }
+void DebugOptions::ClearPreferences() {
+    PlayerPrefKeys::ResetGameData();
+}
 
-int32_t DebugOptions::GetGoToLevel() const { return LevelSaveData::GetLevel(); }
+int32_t DebugOptions::GetGoToLevel() const {
+    return LevelSaveData::GetLevel();
+}
 
 void DebugOptions::SetGoToLevel(int32_t level) {
     if (auto* c = Controller()) c->GotoLevel(level - 1);

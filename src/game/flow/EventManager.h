@@ -12,13 +12,14 @@ namespace Game {
 
 class EventManager {
 public:
-    static Engine::Event<GameState, GameState>& GameStateChanged();                 // oldGameState, newGameState
-    static Engine::Event<GameState, std::function<void()>>& GameStateFaded();      // newGameState, onFinishedCallback
+    static Engine::Event<GameState, GameState>& GameStateChanged(); // oldGameState, newGameState
+    static Engine::Event<GameState, std::function<void()>>&
+    GameStateFaded(); // newGameState, onFinishedCallback
     static Engine::Event<>& GameplayStarted();
-    static Engine::Event<bool>& GameplayFinished();                                 // isSuccessful
-    static Engine::Event<int32_t>& UpdateGoldCount();                               // amount
-    static Engine::Event<float, float, float>& FreeSpinReadyWhen();                 // hours, minutes, seconds
-    static Engine::Event<float, float, float>& LoginRewardWhen();                   // hours, minutes, seconds
+    static Engine::Event<bool>& GameplayFinished();                 // isSuccessful
+    static Engine::Event<int32_t>& UpdateGoldCount();               // amount
+    static Engine::Event<float, float, float>& FreeSpinReadyWhen(); // hours, minutes, seconds
+    static Engine::Event<float, float, float>& LoginRewardWhen();   // hours, minutes, seconds
 
     static void OnGameStateChanged(GameState oldGameState, GameState newGameState) {
         GameStateChanged().Invoke(oldGameState, newGameState);

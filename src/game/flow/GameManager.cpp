@@ -18,7 +18,9 @@ Engine::Ref<GameManager> g_instance;
 }
 TR_STATIC_RESET([] { g_instance.Reset(); })
 
-GameManager* GameManager::Instance() { return g_instance.Get(); }
+GameManager* GameManager::Instance() {
+    return g_instance.Get();
+}
 
 void GameManager::Reflect(Engine::TypeBuilder<GameManager>& t) {
     t.Field("gameplayController", &GameManager::gameplayController)
@@ -29,14 +31,18 @@ void GameManager::Reflect(Engine::TypeBuilder<GameManager>& t) {
 
 // ---------------------------------------------------------------- device settings
 
-bool GameManager::IsVibrationEnabled() { return PlayerPrefKeys::GetBool(PlayerPrefKeys::IsVibrationEnabled, true); }
+bool GameManager::IsVibrationEnabled() {
+    return PlayerPrefKeys::GetBool(PlayerPrefKeys::IsVibrationEnabled, true);
+}
 
 void GameManager::SetIsVibrationEnabled(bool enabled) {
     // Writes only when the value changes.
     if (IsVibrationEnabled() != enabled) PlayerPrefKeys::SetBool(PlayerPrefKeys::IsVibrationEnabled, enabled);
 }
 
-bool GameManager::IsAudioEnabled() { return PlayerPrefKeys::GetIsAudioEnabled(); }
+bool GameManager::IsAudioEnabled() {
+    return PlayerPrefKeys::GetIsAudioEnabled();
+}
 
 void GameManager::SetIsAudioEnabled(bool enabled) {
     if (IsAudioEnabled() != enabled) PlayerPrefKeys::SetIsAudioEnabled(enabled);
@@ -116,7 +122,8 @@ void GameManager::HandleGameplayFinished(bool success) {
 
 void GameManager::CheckConnectionAndStartGameplay() {
     _connectionTween.Kill();
-    bool offline = Engine::AppInfo::Current().InternetReachability() == Engine::AppInfo::Reachability::NotReachable;
+    bool offline =
+        Engine::AppInfo::Current().InternetReachability() == Engine::AppInfo::Reachability::NotReachable;
     if (offline && gameSettings && gameSettings->checkInternetConnection) {
         Engine::Ref<GameManager> self(this);
         _connectionTween = Engine::Tween::DelayedCall(
@@ -156,9 +163,13 @@ void GameManager::ReturnMenu() {
     });
 }
 
-void GameManager::OpenMenu() { ReturnMenu(); }
+void GameManager::OpenMenu() {
+    ReturnMenu();
+}
 
-void GameManager::ShowLoading() { ChangeCurrentGameState(GameState::Loading); }
+void GameManager::ShowLoading() {
+    ChangeCurrentGameState(GameState::Loading);
+}
 
 } // namespace Game
 

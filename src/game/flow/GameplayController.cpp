@@ -5,8 +5,8 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/HapticManager.h"
 #include "game/levels/LevelController.h"
-#include "game/runner/CameraController.h"
 #include "game/persistence/PlayerPrefKeys.h"
+#include "game/runner/CameraController.h"
 #include "platform/services/Analytics.h"
 #include "platform/tween/Tween.h"
 
@@ -21,8 +21,9 @@ void GameplayController::Reflect(Engine::TypeBuilder<GameplayController>& t) {
 }
 
 void GameplayController::SendProgression(int status) const {
-    Engine::AnalyticsClient::Current().ProgressionEvent(static_cast<Engine::AnalyticsClient::ProgressionStatus>(status),
-                                                  std::to_string(LevelSaveData::GetLevel()));
+    Engine::AnalyticsClient::Current().ProgressionEvent(
+        static_cast<Engine::AnalyticsClient::ProgressionStatus>(status),
+        std::to_string(LevelSaveData::GetLevel()));
 }
 
 void GameplayController::StartGameplay() {
@@ -40,7 +41,8 @@ void GameplayController::FinishGameplay(bool success, float delay, std::function
     Engine::Tween::DelayedCall(delay, [success, onFinished] {
         if (onFinished) onFinished();
         EventManager::OnGameplayFinished(success);
-        HapticManager::Haptic(success ? Engine::Haptics::Feedback::Success : Engine::Haptics::Feedback::Failure);
+        HapticManager::Haptic(success ? Engine::Haptics::Feedback::Success
+                                      : Engine::Haptics::Feedback::Failure);
     });
 }
 
@@ -48,7 +50,8 @@ void GameplayController::NextLevel() {
     if (cameraController) cameraController->ActivateStartCamera();
     if (levelController) levelController->PrepareNewLevel();
     GameManager* manager = GameManager::Instance();
-    GameplayController* current = manager && manager->gameplayController ? manager->gameplayController.Get() : this;
+    GameplayController* current =
+        manager && manager->gameplayController ? manager->gameplayController.Get() : this;
     if (current->mainCurrency) current->mainCurrency->SetCurrentAmount(0);
 }
 

@@ -29,7 +29,8 @@ public:
 
     void OnAfterDeserialize() {
         this->clear();
-        for (size_t i = 0; i < keyData.size() && i < valueData.size(); ++i) (*this)[keyData[i]] = valueData[i];
+        for (size_t i = 0; i < keyData.size() && i < valueData.size(); ++i)
+            (*this)[keyData[i]] = valueData[i];
     }
 
     template <class Self>

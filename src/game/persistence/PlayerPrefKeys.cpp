@@ -12,7 +12,9 @@ namespace Game {
 
 namespace {
 
-Engine::PreferenceStore& Store() { return Engine::PreferenceStore::Current(); }
+Engine::PreferenceStore& Store() {
+    return Engine::PreferenceStore::Current();
+}
 
 int32_t GetIntWrittenOnFirstRead(const char* key, int32_t defaultValue) {
     if (!Store().HasKey(key)) Store().SetInt(key, defaultValue);
@@ -35,7 +37,9 @@ Engine::DateTime GetDate(const char* key, double defaultOffsetSeconds) {
     return value;
 }
 
-void SetDate(const char* key, Engine::DateTime dateTime) { Store().SetString(key, PlayerPrefKeys::FormatDate(dateTime)); }
+void SetDate(const char* key, Engine::DateTime dateTime) {
+    Store().SetString(key, PlayerPrefKeys::FormatDate(dateTime));
+}
 
 } // namespace
 
@@ -43,30 +47,66 @@ std::string PlayerPrefKeys::FormatDate(Engine::DateTime dateTime) {
     return Engine::Culture::Current().FormatDateTime(dateTime);
 }
 
-bool PlayerPrefKeys::GetBool(std::string_view key, bool defaultValue) { return Store().GetInt(key, defaultValue ? 1 : 0) == 1; }
-void PlayerPrefKeys::SetBool(std::string_view key, bool value) { Store().SetInt(key, value ? 1 : 0); }
+bool PlayerPrefKeys::GetBool(std::string_view key, bool defaultValue) {
+    return Store().GetInt(key, defaultValue ? 1 : 0) == 1;
+}
+void PlayerPrefKeys::SetBool(std::string_view key, bool value) {
+    Store().SetInt(key, value ? 1 : 0);
+}
 
-bool PlayerPrefKeys::GetIsAudioEnabled() { return GetBool(IsAudioEnabled, true); }
-void PlayerPrefKeys::SetIsAudioEnabled(bool enabled) { SetBool(IsAudioEnabled, enabled); }
+bool PlayerPrefKeys::GetIsAudioEnabled() {
+    return GetBool(IsAudioEnabled, true);
+}
+void PlayerPrefKeys::SetIsAudioEnabled(bool enabled) {
+    SetBool(IsAudioEnabled, enabled);
+}
 
-int32_t PlayerPrefKeys::GetLevel() { return LevelSaveData::GetLevel(); }
-void PlayerPrefKeys::SetLevel(int32_t level) { LevelSaveData::SetLevel(level); }
-int32_t PlayerPrefKeys::IncreaseLevel() { return LevelSaveData::IncreaseLevel(); }
+int32_t PlayerPrefKeys::GetLevel() {
+    return LevelSaveData::GetLevel();
+}
+void PlayerPrefKeys::SetLevel(int32_t level) {
+    LevelSaveData::SetLevel(level);
+}
+int32_t PlayerPrefKeys::IncreaseLevel() {
+    return LevelSaveData::IncreaseLevel();
+}
 
-int32_t PlayerPrefKeys::GetCoin() { return GetIntWrittenOnFirstRead(Coin, 0); }
-void PlayerPrefKeys::SetCoin(int32_t coin) { Store().SetInt(Coin, coin); }
+int32_t PlayerPrefKeys::GetCoin() {
+    return GetIntWrittenOnFirstRead(Coin, 0);
+}
+void PlayerPrefKeys::SetCoin(int32_t coin) {
+    Store().SetInt(Coin, coin);
+}
 
-bool PlayerPrefKeys::GetDidClaimRewardMultiplier() { return GetBool(DidClaimRewardMultiplier, false); }
-void PlayerPrefKeys::SetDidClaimRewardMultiplier(bool didClaim) { SetBool(DidClaimRewardMultiplier, didClaim); }
+bool PlayerPrefKeys::GetDidClaimRewardMultiplier() {
+    return GetBool(DidClaimRewardMultiplier, false);
+}
+void PlayerPrefKeys::SetDidClaimRewardMultiplier(bool didClaim) {
+    SetBool(DidClaimRewardMultiplier, didClaim);
+}
 
-int32_t PlayerPrefKeys::GetBGMClipIndex() { return Store().GetInt(BGMClipIndex, 0); }
-void PlayerPrefKeys::SetBGMClipIndex(int32_t index) { Store().SetInt(BGMClipIndex, index); }
+int32_t PlayerPrefKeys::GetBGMClipIndex() {
+    return Store().GetInt(BGMClipIndex, 0);
+}
+void PlayerPrefKeys::SetBGMClipIndex(int32_t index) {
+    Store().SetInt(BGMClipIndex, index);
+}
 
-Engine::DateTime PlayerPrefKeys::GetLastWheelRewardDate() { return GetDate(LastWheelRewardDate, -3 * 86400.0); }
-void PlayerPrefKeys::SetLastWheelRewardDate(Engine::DateTime dateTime) { SetDate(LastWheelRewardDate, dateTime); }
-Engine::DateTime PlayerPrefKeys::GetLastLoginRewardClaimDate() { return GetDate(LastLoginRewardClaimDate, 0); }
-void PlayerPrefKeys::SetLastLoginRewardClaimDate(Engine::DateTime dateTime) { SetDate(LastLoginRewardClaimDate, dateTime); }
-Engine::DateTime PlayerPrefKeys::GetLastDailyMissionsResetDate() { return GetDate(LastDailyMissionsResetDate, 0); }
+Engine::DateTime PlayerPrefKeys::GetLastWheelRewardDate() {
+    return GetDate(LastWheelRewardDate, -3 * 86400.0);
+}
+void PlayerPrefKeys::SetLastWheelRewardDate(Engine::DateTime dateTime) {
+    SetDate(LastWheelRewardDate, dateTime);
+}
+Engine::DateTime PlayerPrefKeys::GetLastLoginRewardClaimDate() {
+    return GetDate(LastLoginRewardClaimDate, 0);
+}
+void PlayerPrefKeys::SetLastLoginRewardClaimDate(Engine::DateTime dateTime) {
+    SetDate(LastLoginRewardClaimDate, dateTime);
+}
+Engine::DateTime PlayerPrefKeys::GetLastDailyMissionsResetDate() {
+    return GetDate(LastDailyMissionsResetDate, 0);
+}
 void PlayerPrefKeys::SetLastDailyMissionsResetDate(Engine::DateTime dateTime) {
     SetDate(LastDailyMissionsResetDate, dateTime);
 }
@@ -84,27 +124,51 @@ void PlayerPrefKeys::SetMissionCompleted(std::string_view id, bool completed) {
     SetBool(std::string(id) + MissionCompletedSuffix, completed);
 }
 
-bool PlayerPrefKeys::GetMainMissionRewardClaimed() { return GetBool(MainMissionRewardClaimed, false); }
-void PlayerPrefKeys::SetMainMissionRewardClaimed(bool claimed) { SetBool(MainMissionRewardClaimed, claimed); }
+bool PlayerPrefKeys::GetMainMissionRewardClaimed() {
+    return GetBool(MainMissionRewardClaimed, false);
+}
+void PlayerPrefKeys::SetMainMissionRewardClaimed(bool claimed) {
+    SetBool(MainMissionRewardClaimed, claimed);
+}
 
-int32_t PlayerPrefKeys::GetLoginRewardsDay() { return Store().GetInt(LoginRewardsDay, 0); }
-void PlayerPrefKeys::SetLoginRewardsDay(int32_t day) { Store().SetInt(LoginRewardsDay, day); }
+int32_t PlayerPrefKeys::GetLoginRewardsDay() {
+    return Store().GetInt(LoginRewardsDay, 0);
+}
+void PlayerPrefKeys::SetLoginRewardsDay(int32_t day) {
+    Store().SetInt(LoginRewardsDay, day);
+}
 
-int32_t PlayerPrefKeys::GetSelectedCountry() { return Store().GetInt(SelectedCountryIndex, 0); }
-void PlayerPrefKeys::SetSelectedCountry(int32_t index) { Store().SetInt(SelectedCountryIndex, index); }
+int32_t PlayerPrefKeys::GetSelectedCountry() {
+    return Store().GetInt(SelectedCountryIndex, 0);
+}
+void PlayerPrefKeys::SetSelectedCountry(int32_t index) {
+    Store().SetInt(SelectedCountryIndex, index);
+}
 
 std::string PlayerPrefKeys::GetPlayerName() {
     return Store().GetString(PlayerName, Engine::Localization::Current().GetTranslation("You", "You"));
 }
-void PlayerPrefKeys::SetPlayerName(std::string_view playerName) { Store().SetString(PlayerName, playerName); }
+void PlayerPrefKeys::SetPlayerName(std::string_view playerName) {
+    Store().SetString(PlayerName, playerName);
+}
 
-int32_t PlayerPrefKeys::GetSelectedIcon() { return Store().GetInt(SelectedIconIndex, 0); }
-void PlayerPrefKeys::SetSelectedIcon(int32_t index) { Store().SetInt(SelectedIconIndex, index); }
+int32_t PlayerPrefKeys::GetSelectedIcon() {
+    return Store().GetInt(SelectedIconIndex, 0);
+}
+void PlayerPrefKeys::SetSelectedIcon(int32_t index) {
+    Store().SetInt(SelectedIconIndex, index);
+}
 
-void PlayerPrefKeys::ResetGameData() { Store().DeleteAll(); }
+void PlayerPrefKeys::ResetGameData() {
+    Store().DeleteAll();
+}
 
-int32_t LevelSaveData::GetLevel() { return GetIntWrittenOnFirstRead(PlayerPrefKeys::Level, 1); }
-void LevelSaveData::SetLevel(int32_t level) { Store().SetInt(PlayerPrefKeys::Level, level); }
+int32_t LevelSaveData::GetLevel() {
+    return GetIntWrittenOnFirstRead(PlayerPrefKeys::Level, 1);
+}
+void LevelSaveData::SetLevel(int32_t level) {
+    Store().SetInt(PlayerPrefKeys::Level, level);
+}
 int32_t LevelSaveData::IncreaseLevel() {
     // Saturates instead of overflowing at the top of the range.
     int32_t current = GetLevel();

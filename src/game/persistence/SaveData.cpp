@@ -10,7 +10,9 @@ namespace Game {
 namespace {
 Engine::Ref<SaveManager> g_instance;
 
-bool IsSaved(const Engine::FieldInfo& f) { return (f.flags & (Engine::NotSaved | Engine::Private)) == 0; }
+bool IsSaved(const Engine::FieldInfo& f) {
+    return (f.flags & (Engine::NotSaved | Engine::Private)) == 0;
+}
 } // namespace
 
 TR_STATIC_RESET([] {
@@ -29,11 +31,19 @@ Engine::Event<SaveData*>& SaveData::OnDestroyed() {
     return e;
 }
 
-void SaveData::OnCreate() { OnCreated().Invoke(this); }
-void SaveData::OnDestroy() { OnDestroyed().Invoke(this); }
-void SaveData::Save() { OnDestroyed().Invoke(this); }
+void SaveData::OnCreate() {
+    OnCreated().Invoke(this);
+}
+void SaveData::OnDestroy() {
+    OnDestroyed().Invoke(this);
+}
+void SaveData::Save() {
+    OnDestroyed().Invoke(this);
+}
 
-SaveManager* SaveManager::Instance() { return g_instance.Get(); }
+SaveManager* SaveManager::Instance() {
+    return g_instance.Get();
+}
 
 void SaveManager::OnCreate() {
     // Made once, never removed: the manager lives as long as the scene.

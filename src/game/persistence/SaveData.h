@@ -48,7 +48,9 @@ public:
 class PlayerSaveData : public SaveData {
 public:
     Engine::Vec3 playerPosition{0.0f};
-    static void Reflect(Engine::TypeBuilder<PlayerSaveData>& t) { t.Field("playerPosition", &PlayerSaveData::playerPosition); }
+    static void Reflect(Engine::TypeBuilder<PlayerSaveData>& t) {
+        t.Field("playerPosition", &PlayerSaveData::playerPosition);
+    }
 };
 
 class FactorySaveData : public SaveData {

@@ -16,12 +16,14 @@ bool ParseNumber(std::string_view text, T& out) {
 std::string UsageLine(const std::string& program) {
     return "usage: " + program +
            " [--headless] [--frames N] [--seed S] [--data-dir DIR] [--content DIR] [--validate-content]"
-           " [--offline] [--autoplay N] [--screenshot FILE] [--touch-script FILE] [--debug-action NAME[=VALUE][@FRAME]]"
+           " [--offline] [--autoplay N] [--screenshot FILE] [--touch-script FILE] [--debug-action "
+           "NAME[=VALUE][@FRAME]]"
            " [--size WxH] [--help]";
 }
 
 std::string HelpText(const std::string& program) {
-    return UsageLine(program) + "\n\n"
+    return UsageLine(program) +
+           "\n\n"
            "Tumbler Rush. The game is configured by its content (scene, data assets, feature switches);\n"
            "these options serve tests, tools and development.\n\n"
            "  --headless              no window and no GL; fixed 1/60 s frames, simulated clocks\n"
@@ -35,8 +37,10 @@ std::string HelpText(const std::string& program) {
            "  --autoplay N            headless: the bot plays N levels; one JSON line per level\n"
            "  --screenshot FILE       write the last frame to a PNG (with --frames)\n"
            "  --touch-script FILE     headless: replay a scripted touch track\n"
-           "  --debug-action NAME     run a debug option (NextLevel, RestartLevel, PrevLevel, ClearPreferences);\n"
-           "                          NAME=VALUE sets an integer option (GoToLevel=5); @FRAME picks the frame\n"
+           "  --debug-action NAME     run a debug option (NextLevel, RestartLevel, PrevLevel, "
+           "ClearPreferences);\n"
+           "                          NAME=VALUE sets an integer option (GoToLevel=5); @FRAME picks the "
+           "frame\n"
            "  --size WxH              desktop window size in pixels (default 540x960)\n"
            "  --help                  this text\n";
 }

@@ -19,12 +19,12 @@ struct AppOptions {
     std::string contentDir; // empty: the built-in default
     bool validateContent = false;
     bool offline = false;
-    int autoplay = 0;           // levels the bot plays, 0: off
-    std::string screenshot;     // write the last frame to this PNG
-    std::string touchScript;    // headless: a scripted touch track file
+    int autoplay = 0;        // levels the bot plays, 0: off
+    std::string screenshot;  // write the last frame to this PNG
+    std::string touchScript; // headless: a scripted touch track file
     struct DebugAction {
         std::string name;
-        int frame = 0; // run at this frame (0: after start-up)
+        int frame = 0;            // run at this frame (0: after start-up)
         std::optional<int> value; // set an integer property instead of running an action
     };
     std::vector<DebugAction> debugActions;

@@ -31,7 +31,9 @@ void CivilFromDays(int64_t z, int& year, int& month, int& day) {
     year = static_cast<int>(y + (month <= 2));
 }
 
-int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int64_t FloorDiv(int64_t a, int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 struct ClockState {
     bool manual = false;
@@ -64,21 +66,30 @@ int DateTime::Day() const {
     CivilFromDays(FloorDiv(secondsSinceEpoch, 86400), y, m, d);
     return d;
 }
-int DateTime::Hour() const { return static_cast<int>((secondsSinceEpoch - FloorDiv(secondsSinceEpoch, 86400) * 86400) / 3600); }
-int DateTime::Minute() const { return static_cast<int>(((secondsSinceEpoch - FloorDiv(secondsSinceEpoch, 86400) * 86400) / 60) % 60); }
-int DateTime::Second() const { return static_cast<int>((secondsSinceEpoch - FloorDiv(secondsSinceEpoch, 60) * 60)); }
+int DateTime::Hour() const {
+    return static_cast<int>((secondsSinceEpoch - FloorDiv(secondsSinceEpoch, 86400) * 86400) / 3600);
+}
+int DateTime::Minute() const {
+    return static_cast<int>(((secondsSinceEpoch - FloorDiv(secondsSinceEpoch, 86400) * 86400) / 60) % 60);
+}
+int DateTime::Second() const {
+    return static_cast<int>((secondsSinceEpoch - FloorDiv(secondsSinceEpoch, 60) * 60));
+}
 int DateTime::DayOfWeek() const {
     int64_t days = FloorDiv(secondsSinceEpoch, 86400);
     return static_cast<int>(((days % 7) + 11) % 7); // 1970-01-01 was a Thursday
 }
-DateTime DateTime::Date() const { return DateTime{FloorDiv(secondsSinceEpoch, 86400) * 86400}; }
+DateTime DateTime::Date() const {
+    return DateTime{FloorDiv(secondsSinceEpoch, 86400) * 86400};
+}
 DateTime DateTime::AddSeconds(double seconds) const {
     return DateTime{secondsSinceEpoch + static_cast<int64_t>(std::floor(seconds))};
 }
 
 std::string DateTime::ToIso() const {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", Year(), Month(), Day(), Hour(), Minute(), Second());
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", Year(), Month(), Day(), Hour(), Minute(),
+                  Second());
     return buf;
 }
 
@@ -88,8 +99,8 @@ DateTime DeviceClock::Now() {
     std::time_t t = std::time(nullptr);
     std::tm local{};
     localtime_r(&t, &local);
-    return DateTime::FromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                               local.tm_sec);
+    return DateTime::FromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                               local.tm_min, local.tm_sec);
 }
 
 void DeviceClock::SetNow(DateTime now) {
@@ -108,7 +119,11 @@ void DeviceClock::Advance(double seconds) {
     s.fraction -= whole;
 }
 
-void DeviceClock::UseSystemClock() { State().manual = false; }
-bool DeviceClock::IsManual() { return State().manual; }
+void DeviceClock::UseSystemClock() {
+    State().manual = false;
+}
+bool DeviceClock::IsManual() {
+    return State().manual;
+}
 
 } // namespace Engine

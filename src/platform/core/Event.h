@@ -57,7 +57,8 @@ public:
     // Raises the event; does nothing when nobody listens.
     void Invoke(Args... args) const {
         std::shared_ptr<const List> snapshot = std::atomic_load(&_list);
-        for (const Entry& entry : *snapshot) entry.callback(args...);
+        for (const Entry& entry : *snapshot)
+            entry.callback(args...);
     }
     int Count() const { return static_cast<int>(std::atomic_load(&_list)->size()); }
     bool Empty() const { return Count() == 0; }

@@ -22,10 +22,14 @@ LogState& State() {
 
 const char* Log::LevelName(Level level) {
     switch (level) {
-    case Level::Debug: return "debug";
-    case Level::Info: return "info";
-    case Level::Warning: return "warning";
-    case Level::Error: return "error";
+    case Level::Debug:
+        return "debug";
+    case Level::Info:
+        return "info";
+    case Level::Warning:
+        return "warning";
+    case Level::Error:
+        return "error";
     }
     return "?";
 }
@@ -33,15 +37,21 @@ const char* Log::LevelName(Level level) {
 void Log::Write(Level level, std::string_view message) {
     LogState& state = State();
     if (level >= state.printLevel) {
-        std::fprintf(stderr, "[%s] %.*s\n", LevelName(level), static_cast<int>(message.size()), message.data());
+        std::fprintf(stderr, "[%s] %.*s\n", LevelName(level), static_cast<int>(message.size()),
+                     message.data());
     }
     // A sink may add or remove sinks; iterate over a snapshot.
     auto sinks = state.sinks;
-    for (auto& [id, sink] : sinks) sink(level, message);
+    for (auto& [id, sink] : sinks)
+        sink(level, message);
 }
 
-void Log::SetPrintLevel(Level level) { State().printLevel = level; }
-Log::Level Log::PrintLevel() { return State().printLevel; }
+void Log::SetPrintLevel(Level level) {
+    State().printLevel = level;
+}
+Log::Level Log::PrintLevel() {
+    return State().printLevel;
+}
 
 int Log::AddSink(Sink sink) {
     LogState& state = State();
@@ -69,13 +79,15 @@ LogCapture::~LogCapture() {
 
 int LogCapture::Count(Log::Level level) const {
     int n = 0;
-    for (const auto& line : _lines) n += line.level == level;
+    for (const auto& line : _lines)
+        n += line.level == level;
     return n;
 }
 
 int LogCapture::Count(Log::Level level, std::string_view contains) const {
     int n = 0;
-    for (const auto& line : _lines) n += line.level == level && line.text.find(contains) != std::string::npos;
+    for (const auto& line : _lines)
+        n += line.level == level && line.text.find(contains) != std::string::npos;
     return n;
 }
 

@@ -29,7 +29,9 @@ inline constexpr Vec3 Forward{0, 0, 1};
 inline constexpr Vec3 Right{1, 0, 0};
 inline constexpr Vec3 Up{0, 1, 0};
 
-inline Quat IdentityQuat() { return Quat(1, 0, 0, 0); }
+inline Quat IdentityQuat() {
+    return Quat(1, 0, 0, 0);
+}
 
 inline Quat EulerToQuat(Vec3 degrees) {
     Quat qy = glm::angleAxis(degrees.y * Deg2Rad, Vec3(0, 1, 0));
@@ -44,9 +46,15 @@ Vec3 QuatToEuler(Quat q);
 // Rotation whose forward (+z) is `forward` and whose up is as close to `up` as it can be.
 Quat LookRotation(Vec3 forward, Vec3 up = Up);
 
-inline float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-inline float Lerp(float a, float b, float t) { return a + (b - a) * t; }
-inline float InverseLerp(float a, float b, float v) { return a == b ? 0.0f : Clamp01((v - a) / (b - a)); }
+inline float Clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
+inline float Lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+inline float InverseLerp(float a, float b, float v) {
+    return a == b ? 0.0f : Clamp01((v - a) / (b - a));
+}
 inline float MoveTowards(float current, float target, float maxDelta) {
     if (std::fabs(target - current) <= maxDelta) return target;
     return current + (target > current ? maxDelta : -maxDelta);

@@ -14,7 +14,9 @@ State& S() {
     }();
     return state;
 }
-uint32_t Rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+uint32_t Rotl(uint32_t x, int k) {
+    return (x << k) | (x >> (32 - k));
+}
 uint64_t SplitMix(uint64_t& x) {
     uint64_t z = (x += 0x9e3779b97f4a7c15ull);
     z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
@@ -38,7 +40,9 @@ void Random::Seed(uint64_t seed) {
     if ((st.s[0] | st.s[1] | st.s[2] | st.s[3]) == 0) st.s[0] = 1;
 }
 
-uint64_t Random::CurrentSeed() { return S().seed; }
+uint64_t Random::CurrentSeed() {
+    return S().seed;
+}
 
 uint32_t Random::NextUInt() {
     uint32_t* s = S().s;
@@ -61,9 +65,13 @@ int Random::Range(int min, int max) {
     return static_cast<int>(min + static_cast<int64_t>(r));
 }
 
-float Random::Value() { return static_cast<float>(NextUInt() >> 8) / static_cast<float>((1u << 24) - 1); }
+float Random::Value() {
+    return static_cast<float>(NextUInt() >> 8) / static_cast<float>((1u << 24) - 1);
+}
 
-float Random::Range(float min, float max) { return min + (max - min) * Value(); }
+float Random::Range(float min, float max) {
+    return min + (max - min) * Value();
+}
 
 Vec3 Random::InsideUnitSphere() {
     for (;;) {

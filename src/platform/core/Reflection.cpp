@@ -31,7 +31,8 @@ void LoadContext::Error(std::string_view field, std::string_view message) {
 void LoadContext::RunFixups() {
     auto pending = std::move(fixups);
     fixups.clear();
-    for (auto& fixup : pending) fixup();
+    for (auto& fixup : pending)
+        fixup();
 }
 
 void LogReferenceError(LoadContext& ctx, const std::string& where, const std::string& err) {
@@ -41,15 +42,23 @@ void LogReferenceError(LoadContext& ctx, const std::string& where, const std::st
 
 std::string JsonTypeName(const Json& value) {
     switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "boolean";
+    case Json::value_t::null:
+        return "null";
+    case Json::value_t::boolean:
+        return "boolean";
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "integer " + value.dump();
-    case Json::value_t::number_float: return "number " + value.dump();
-    case Json::value_t::string: return "string " + value.dump();
-    case Json::value_t::array: return "array";
-    case Json::value_t::object: return "object";
-    default: return "value";
+    case Json::value_t::number_unsigned:
+        return "integer " + value.dump();
+    case Json::value_t::number_float:
+        return "number " + value.dump();
+    case Json::value_t::string:
+        return "string " + value.dump();
+    case Json::value_t::array:
+        return "array";
+    case Json::value_t::object:
+        return "object";
+    default:
+        return "value";
     }
 }
 
@@ -180,12 +189,14 @@ Json TypeInfo::WriteFields(const void* object, const SaveContext& ctx) const {
     // The hook only refreshes the stored form from the run-time form.
     if (beforeSave) beforeSave(const_cast<void*>(object));
     Json out = Json::object();
-    for (const auto& f : fields) out[f.name] = f.write(object, ctx);
+    for (const auto& f : fields)
+        out[f.name] = f.write(object, ctx);
     return out;
 }
 
 void TypeInfo::CopyFields(const void* source, void* target) const {
-    for (const auto& f : fields) f.copy(source, target);
+    for (const auto& f : fields)
+        f.copy(source, target);
 }
 
 void TypeInfo::RemapFields(void* object, const CloneMap& map) const {
@@ -232,10 +243,13 @@ const TypeInfo* TypeRegistry::Find(std::type_index type) {
 
 std::vector<const TypeInfo*> TypeRegistry::All() {
     std::vector<const TypeInfo*> all;
-    for (auto& [name, info] : TheRegistry().byName) all.push_back(info);
+    for (auto& [name, info] : TheRegistry().byName)
+        all.push_back(info);
     return all;
 }
 
-const TypeInfo* Component::GetTypeInfo() const { return TypeRegistry::Find(std::type_index(typeid(*this))); }
+const TypeInfo* Component::GetTypeInfo() const {
+    return TypeRegistry::Find(std::type_index(typeid(*this)));
+}
 
 } // namespace Engine

@@ -85,19 +85,21 @@ struct EnumEntry {
 };
 using EnumTable = std::vector<EnumEntry>;
 
-#define TR_ENUM(E, ...)                                                                                  \
-    inline const ::Engine::EnumTable& TrEnumTable(E*) {                                                 \
-        static const ::Engine::EnumTable table = {__VA_ARGS__};                                         \
-        return table;                                                                                    \
+#define TR_ENUM(E, ...)                                                                                      \
+    inline const ::Engine::EnumTable& TrEnumTable(E*) {                                                      \
+        static const ::Engine::EnumTable table = {__VA_ARGS__};                                              \
+        return table;                                                                                        \
     }
-#define TR_NESTED_ENUM(E, ...)                                                                           \
-    friend inline const ::Engine::EnumTable& TrEnumTable(E*) {                                          \
-        static const ::Engine::EnumTable table = {__VA_ARGS__};                                         \
-        return table;                                                                                    \
+#define TR_NESTED_ENUM(E, ...)                                                                               \
+    friend inline const ::Engine::EnumTable& TrEnumTable(E*) {                                               \
+        static const ::Engine::EnumTable table = {__VA_ARGS__};                                              \
+        return table;                                                                                        \
     }
 
 template <class E>
-concept NamedEnum = std::is_enum_v<E> && requires { TrEnumTable(static_cast<E*>(nullptr)); };
+concept NamedEnum = std::is_enum_v<E> && requires {
+    TrEnumTable(static_cast<E*>(nullptr));
+};
 
 template <NamedEnum E>
 const EnumTable& EnumNames() {
@@ -126,7 +128,6 @@ struct AssetRef {
 // Loads an asset by path through the resource loader; declared here, defined in Resources.h.
 template <class T>
 std::shared_ptr<T> LoadAssetForField(const std::string& path, LoadContext& ctx);
-
 
 // ---------------------------------------------------------------- type info
 
@@ -191,7 +192,8 @@ struct FieldCodec<T, std::enable_if_t<std::is_same_v<T, bool>>> {
     static constexpr bool hasRefs = false;
     static bool Read(const Json& j, T& out, LoadContext&, std::string& error) {
         if (j.is_boolean()) return out = j.get<bool>(), true;
-        if (j.is_number_integer() && (j.get<int64_t>() == 0 || j.get<int64_t>() == 1)) return out = j.get<int64_t>() == 1, true;
+        if (j.is_number_integer() && (j.get<int64_t>() == 0 || j.get<int64_t>() == 1))
+            return out = j.get<int64_t>() == 1, true;
         error = "expected a boolean, got " + JsonTypeName(j);
         return false;
     }
@@ -296,7 +298,8 @@ struct FieldCodec<glm::vec<N, float, glm::defaultp>> {
         if (N == 4 && j.is_string()) {
             Color c;
             if (!ReadColor(j, c, error)) return false;
-            for (int i = 0; i < N; ++i) tmp[i] = c[i];
+            for (int i = 0; i < N; ++i)
+                tmp[i] = c[i];
             return out = tmp, true;
         }
         if (!ReadFloats(j, &tmp[0], N, error)) return false;
@@ -304,7 +307,8 @@ struct FieldCodec<glm::vec<N, float, glm::defaultp>> {
     }
     static Json Write(const V& v, const SaveContext&) {
         Json a = Json::array();
-        for (int i = 0; i < N; ++i) a.push_back(v[i]);
+        for (int i = 0; i < N; ++i)
+            a.push_back(v[i]);
         return a;
     }
     static void Remap(V&, const CloneMap&) {}
@@ -314,7 +318,9 @@ template <>
 struct FieldCodec<Quat> {
     static constexpr FieldKind kind = FieldKind::Vector;
     static constexpr bool hasRefs = false;
-    static bool Read(const Json& j, Quat& out, LoadContext&, std::string& error) { return ReadQuat(j, out, error); }
+    static bool Read(const Json& j, Quat& out, LoadContext&, std::string& error) {
+        return ReadQuat(j, out, error);
+    }
     static Json Write(const Quat& q, const SaveContext&) { return Json::array({q.x, q.y, q.z, q.w}); }
     static void Remap(Quat&, const CloneMap&) {}
 };
@@ -350,17 +356,21 @@ struct FieldCodec<std::vector<T>> {
     }
     static Json Write(const std::vector<T>& v, const SaveContext& ctx) {
         Json a = Json::array();
-        for (const auto& item : v) a.push_back(Inner::Write(item, ctx));
+        for (const auto& item : v)
+            a.push_back(Inner::Write(item, ctx));
         return a;
     }
     static void Remap(std::vector<T>& v, const CloneMap& map) {
         if constexpr (Inner::hasRefs)
-            for (auto& item : v) Inner::Remap(item, map);
+            for (auto& item : v)
+                Inner::Remap(item, map);
     }
 };
 
 template <class T>
-concept HasReflect = requires(T* t) { T::Reflect; };
+concept HasReflect = requires(T* t) {
+    T::Reflect;
+};
 
 // Nested records: a JSON object of their fields.
 template <class T>
@@ -410,7 +420,8 @@ struct FieldCodec<Ref<T>> {
             } else {
                 T* c = FindComponentOn<T>(*o, j);
                 if (!c) {
-                    Log_ReferenceError(ctx, where, "object '" + o->Path() + "' has no component of the field's type");
+                    Log_ReferenceError(ctx, where,
+                                       "object '" + o->Path() + "' has no component of the field's type");
                     return;
                 }
                 *target = Ref<T>(c);
@@ -418,7 +429,9 @@ struct FieldCodec<Ref<T>> {
         });
         return true;
     }
-    static Json Write(const Ref<T>& v, const SaveContext& ctx) { return WriteReferencePath(v.RawObject(), ctx); }
+    static Json Write(const Ref<T>& v, const SaveContext& ctx) {
+        return WriteReferencePath(v.RawObject(), ctx);
+    }
     static void Remap(Ref<T>& v, const CloneMap& map) {
         if (Object* clone = map.Find(v.RawObject())) v = Ref<T>(static_cast<T*>(clone));
     }
@@ -457,7 +470,9 @@ struct FieldCodec<AssetRef<T>> {
         }
         return true;
     }
-    static Json Write(const AssetRef<T>& v, const SaveContext&) { return v.path.empty() ? Json(nullptr) : Json(v.path); }
+    static Json Write(const AssetRef<T>& v, const SaveContext&) {
+        return v.path.empty() ? Json(nullptr) : Json(v.path);
+    }
     static void Remap(AssetRef<T>&, const CloneMap&) {}
 };
 
@@ -494,9 +509,13 @@ public:
         f.write = [member](const void* o, const SaveContext& ctx) {
             return Codec::Write(static_cast<const T*>(o)->*member, ctx);
         };
-        f.copy = [member](const void* s, void* d) { static_cast<T*>(d)->*member = static_cast<const T*>(s)->*member; };
+        f.copy = [member](const void* s, void* d) {
+            static_cast<T*>(d)->*member = static_cast<const T*>(s)->*member;
+        };
         if constexpr (Codec::hasRefs)
-            f.remap = [member](void* o, const CloneMap& map) { Codec::Remap(static_cast<T*>(o)->*member, map); };
+            f.remap = [member](void* o, const CloneMap& map) {
+                Codec::Remap(static_cast<T*>(o)->*member, map);
+            };
         _info.fields.push_back(std::move(f));
         return *this;
     }
@@ -509,7 +528,9 @@ public:
         for (const FieldInfo& bf : base.fields) {
             FieldInfo f = bf;
             auto up = [](void* o) -> void* { return static_cast<B*>(static_cast<T*>(o)); };
-            auto cup = [](const void* o) -> const void* { return static_cast<const B*>(static_cast<const T*>(o)); };
+            auto cup = [](const void* o) -> const void* {
+                return static_cast<const B*>(static_cast<const T*>(o));
+            };
             f.read = [r = bf.read, up](void* o, const Json& j, LoadContext& ctx) { return r(up(o), j, ctx); };
             f.write = [w = bf.write, cup](const void* o, const SaveContext& ctx) { return w(cup(o), ctx); };
             f.copy = [c = bf.copy, up, cup](const void* s, void* d) { c(cup(s), up(d)); };
@@ -517,10 +538,12 @@ public:
             _info.fields.push_back(std::move(f));
         }
         for (const ActionInfo& ba : base.actions)
-            _info.actions.push_back({ba.name, [i = ba.invoke](void* o) { i(static_cast<B*>(static_cast<T*>(o))); }});
+            _info.actions.push_back(
+                {ba.name, [i = ba.invoke](void* o) { i(static_cast<B*>(static_cast<T*>(o))); }});
         for (const PropertyInfo& bp : base.properties)
-            _info.properties.push_back({bp.name, [g = bp.get](void* o) { return g(static_cast<B*>(static_cast<T*>(o))); },
-                                        [s = bp.set](void* o, int v) { s(static_cast<B*>(static_cast<T*>(o)), v); }});
+            _info.properties.push_back(
+                {bp.name, [g = bp.get](void* o) { return g(static_cast<B*>(static_cast<T*>(o))); },
+                 [s = bp.set](void* o, int v) { s(static_cast<B*>(static_cast<T*>(o)), v); }});
         return *this;
     }
 

@@ -30,7 +30,8 @@ bool SafePath(std::string_view path) {
     size_t start = 0;
     while (start <= path.size()) {
         size_t slash = path.find('/', start);
-        std::string_view part = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        std::string_view part =
+            path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
         if (part == ".." || part.empty()) return false;
         if (slash == std::string_view::npos) break;
         start = slash + 1;
@@ -44,7 +45,9 @@ void Resources::SetContentRoot(std::string root) {
     ClearCache();
 }
 
-const std::string& Resources::ContentRoot() { return State().root; }
+const std::string& Resources::ContentRoot() {
+    return State().root;
+}
 
 std::optional<std::string> Resources::FindFile(std::string_view path) {
     if (!SafePath(path)) return std::nullopt;
@@ -151,7 +154,8 @@ std::vector<std::string> Resources::List(std::string_view folder) {
     fs::path dir = folder.empty() ? base : base / std::string(folder);
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) return out;
-    for (auto it = fs::recursive_directory_iterator(dir, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(dir, ec); it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
         if (ec) break;
         if (!it->is_regular_file()) continue;
         fs::path rel = fs::relative(it->path(), base, ec);
@@ -164,7 +168,9 @@ std::vector<std::string> Resources::List(std::string_view folder) {
     return out;
 }
 
-void Resources::ClearCache() { State().cache.clear(); }
+void Resources::ClearCache() {
+    State().cache.clear();
+}
 
 std::shared_ptr<void> Resources::FindCached(const Key& key) {
     auto& cache = State().cache;
@@ -172,7 +178,9 @@ std::shared_ptr<void> Resources::FindCached(const Key& key) {
     return it == cache.end() ? nullptr : it->second;
 }
 
-void Resources::StoreCached(const Key& key, std::shared_ptr<void> value) { State().cache[key] = std::move(value); }
+void Resources::StoreCached(const Key& key, std::shared_ptr<void> value) {
+    State().cache[key] = std::move(value);
+}
 
 // ---------------------------------------------------------------- layers
 
@@ -215,6 +223,8 @@ std::string Layers::LayerToName(int layer) {
     return layer >= 0 && layer < static_cast<int>(names.size()) ? names[layer] : std::to_string(layer);
 }
 
-const std::vector<std::string>& Layers::Names() { return LayerNames(); }
+const std::vector<std::string>& Layers::Names() {
+    return LayerNames();
+}
 
 } // namespace Engine

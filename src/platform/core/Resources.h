@@ -42,7 +42,8 @@ public:
 
     static std::shared_ptr<Template> LoadTemplate(std::string_view path);
     static std::shared_ptr<TextAsset> LoadText(std::string_view path);
-    static std::shared_ptr<DataAsset> LoadDataAsset(std::string_view path, const TypeInfo* expected = nullptr);
+    static std::shared_ptr<DataAsset> LoadDataAsset(std::string_view path,
+                                                    const TypeInfo* expected = nullptr);
     template <class T>
     static std::shared_ptr<T> LoadData(std::string_view path) {
         auto asset = LoadDataAsset(path, &TypeOf<T>());

@@ -12,20 +12,26 @@ namespace {
 Scene* g_current = nullptr;
 
 void SortByExecutionOrder(std::vector<Component*>& list) {
-    std::stable_sort(list.begin(), list.end(), [](Component* a, Component* b) {
-        return a->ExecutionOrder() < b->ExecutionOrder();
-    });
+    std::stable_sort(list.begin(), list.end(),
+                     [](Component* a, Component* b) { return a->ExecutionOrder() < b->ExecutionOrder(); });
 }
 } // namespace
 
-Scene* Scene::Current() { return g_current; }
-void Scene::SetCurrent(Scene* scene) { g_current = scene; }
+Scene* Scene::Current() {
+    return g_current;
+}
+void Scene::SetCurrent(Scene* scene) {
+    g_current = scene;
+}
 
-Scene::Scene() { g_current = this; }
+Scene::Scene() {
+    g_current = this;
+}
 
 Scene::~Scene() {
     // Teardown runs the disable and destroy steps, so components that save on destroy do.
-    while (!_roots.empty()) DestroyImmediate(*_roots.back());
+    while (!_roots.empty())
+        DestroyImmediate(*_roots.back());
     _modulesByOrder.clear();
     _modules.clear();
     if (g_current == this) g_current = nullptr;
@@ -67,7 +73,8 @@ void Scene::Adopt(SceneObject& object, bool parentActive, std::vector<Component*
         _hooks.push_back(c->_frameHooks);
         if (object._activeInHierarchy) active.push_back(c.get());
     }
-    for (auto& child : object._children) Adopt(*child, object._activeInHierarchy, active);
+    for (auto& child : object._children)
+        Adopt(*child, object._activeInHierarchy, active);
 }
 
 Ref<SceneObject> Scene::Place(std::unique_ptr<SceneObject> clone, SceneObject* parent, const Vec3* position,
@@ -95,7 +102,8 @@ Ref<SceneObject> Scene::Instantiate(const Template& source, SceneObject* parent)
     return Place(CloneTree(*source.Roots().front()), parent, nullptr, nullptr);
 }
 
-Ref<SceneObject> Scene::Instantiate(const Template& source, Vec3 position, Quat rotation, SceneObject* parent) {
+Ref<SceneObject> Scene::Instantiate(const Template& source, Vec3 position, Quat rotation,
+                                    SceneObject* parent) {
     if (source.Roots().empty()) {
         Log::Error("Instantiate: template '" + source.Path() + "' has no object");
         return {};
@@ -107,7 +115,8 @@ std::vector<Ref<SceneObject>> Scene::AddTemplateRoots(const Template& source) {
     // All roots are cloned together (references between them hold) and adopted before any
     // created step runs, so the steps of the whole file run in execution order.
     std::vector<const SceneObject*> sources;
-    for (auto& root : source.Roots()) sources.push_back(root.get());
+    for (auto& root : source.Roots())
+        sources.push_back(root.get());
     std::vector<std::unique_ptr<SceneObject>> clones = CloneTrees(sources);
     std::vector<Ref<SceneObject>> result;
     std::vector<Component*> active;
@@ -171,7 +180,8 @@ void Scene::Enable(Component& c) {
 void Scene::Disable(Component& c) {
     c._enableCalled = false;
     c.OnDisable();
-    for (SceneModule* m : _modulesByOrder) m->OnComponentDisabled(c);
+    for (SceneModule* m : _modulesByOrder)
+        m->OnComponentDisabled(c);
 }
 
 void Scene::QueueStart(Component& c) {
@@ -221,8 +231,12 @@ void Component::SetEnabled(bool enabled) {
         _object->GetScene()->Disable(*this);
 }
 
-Scene& Component::GetScene() const { return *_object->GetScene(); }
-bool Component::HasScene() const { return _object && _object->GetScene(); }
+Scene& Component::GetScene() const {
+    return *_object->GetScene();
+}
+bool Component::HasScene() const {
+    return _object && _object->GetScene();
+}
 
 // ---------------------------------------------------------------- destruction
 
@@ -232,8 +246,10 @@ void MarkDestroyRequested(SceneObject& o) {
         static void Mark(Object& x) { static_cast<Access&>(x)._destroyRequested = true; }
     };
     Access::Mark(o);
-    for (auto& c : o.Components()) Access::Mark(*c);
-    for (auto& child : o.Children()) MarkDestroyRequested(*child);
+    for (auto& c : o.Components())
+        Access::Mark(*c);
+    for (auto& child : o.Children())
+        MarkDestroyRequested(*child);
 }
 } // namespace
 
@@ -250,8 +266,10 @@ void Scene::Destroy(Component& component) {
 }
 
 void Scene::DestroyTree(SceneObject& object, std::vector<Component*>& components) {
-    for (auto& c : object._components) components.push_back(c.get());
-    for (auto& child : object._children) DestroyTree(*child, components);
+    for (auto& c : object._components)
+        components.push_back(c.get());
+    for (auto& child : object._children)
+        DestroyTree(*child, components);
 }
 
 void Scene::Unregister(Component& c) {
@@ -272,7 +290,8 @@ void Scene::DestroyImmediate(SceneObject& object) {
         if (c->_enableCalled) Disable(*c);
     for (Component* c : components)
         if (c->_created) c->OnDestroy();
-    for (Component* c : components) Unregister(*c);
+    for (Component* c : components)
+        Unregister(*c);
     // Detach and free; the destructors clear every handle's token.
     std::unique_ptr<SceneObject> owned;
     auto& list = object.OwnerList();
@@ -332,7 +351,8 @@ void Scene::RunFrame(float realDelta) {
     // a copy of the list, so the new module joins from the next phase on.
     auto eachModule = [this](void (SceneModule::*phase)()) {
         _phaseModules.assign(_modulesByOrder.begin(), _modulesByOrder.end());
-        for (size_t i = 0; i < _phaseModules.size(); ++i) (_phaseModules[i]->*phase)();
+        for (size_t i = 0; i < _phaseModules.size(); ++i)
+            (_phaseModules[i]->*phase)();
     };
     eachModule(&SceneModule::OnInput);
     RunPendingStarts();

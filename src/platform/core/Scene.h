@@ -87,7 +87,8 @@ public:
     template <class T>
     std::vector<T*> FindComponents(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (auto& r : _roots) r->GetComponentsInChildren(out, includeInactive);
+        for (auto& r : _roots)
+            r->GetComponentsInChildren(out, includeInactive);
         return out;
     }
 

@@ -23,7 +23,8 @@ SceneObject::~SceneObject() {
 
 SceneObject& SceneObject::Root() {
     SceneObject* o = this;
-    while (o->_parent) o = o->_parent;
+    while (o->_parent)
+        o = o->_parent;
     return *o;
 }
 
@@ -42,9 +43,11 @@ void SceneObject::RefreshActiveInHierarchy(std::vector<Component*>& activated,
     bool now = _activeSelf && (_parent ? _parent->_activeInHierarchy : true);
     if (now != _activeInHierarchy) {
         _activeInHierarchy = now;
-        for (auto& c : _components) (now ? activated : deactivated).push_back(c.get());
+        for (auto& c : _components)
+            (now ? activated : deactivated).push_back(c.get());
     }
-    for (auto& child : _children) child->RefreshActiveInHierarchy(activated, deactivated);
+    for (auto& child : _children)
+        child->RefreshActiveInHierarchy(activated, deactivated);
 }
 
 // ---------------------------------------------------------------- hierarchy
@@ -140,7 +143,8 @@ SceneObject* SceneObject::Find(std::string_view path) const {
 
 std::string SceneObject::Path() const {
     std::string path = _name;
-    for (const SceneObject* o = _parent; o; o = o->_parent) path = o->_name + "/" + path;
+    for (const SceneObject* o = _parent; o; o = o->_parent)
+        path = o->_name + "/" + path;
     return path;
 }
 
@@ -151,7 +155,8 @@ void SceneObject::MarkTransformDirty() {
     if (_worldDirty) return;
     _worldDirty = true;
     _transformVersion = NextTransformVersion();
-    for (auto& child : _children) child->MarkTransformDirty();
+    for (auto& child : _children)
+        child->MarkTransformDirty();
 }
 
 void SceneObject::UpdateWorld() const {
@@ -221,7 +226,9 @@ const Mat4& SceneObject::LocalToWorld() const {
     return _localToWorld;
 }
 
-Mat4 SceneObject::WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+Mat4 SceneObject::WorldToLocal() const {
+    return glm::inverse(LocalToWorld());
+}
 
 void SceneObject::SetPosition(Vec3 p) {
     if (_parent) p = Vec3(_parent->WorldToLocal() * Vec4(p, 1.0f));
@@ -247,9 +254,13 @@ void SceneObject::LookAt(Vec3 worldPoint, Vec3 worldUp) {
     SetRotation(LookRotation(dir, worldUp));
 }
 
-Vec3 SceneObject::TransformPoint(Vec3 local) const { return Vec3(LocalToWorld() * Vec4(local, 1.0f)); }
+Vec3 SceneObject::TransformPoint(Vec3 local) const {
+    return Vec3(LocalToWorld() * Vec4(local, 1.0f));
+}
 
-Vec3 SceneObject::InverseTransformPoint(Vec3 world) const { return Vec3(WorldToLocal() * Vec4(world, 1.0f)); }
+Vec3 SceneObject::InverseTransformPoint(Vec3 world) const {
+    return Vec3(WorldToLocal() * Vec4(world, 1.0f));
+}
 
 // ---------------------------------------------------------------- components
 

@@ -122,7 +122,8 @@ public:
     void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
         if (!includeInactive && !_activeInHierarchy) return;
         GetComponents(out);
-        for (auto& child : _children) child->GetComponentsInChildren(out, includeInactive);
+        for (auto& child : _children)
+            child->GetComponentsInChildren(out, includeInactive);
     }
     template <class T>
     T* GetComponentInParent() const {

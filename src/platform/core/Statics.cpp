@@ -15,10 +15,13 @@ std::vector<std::function<void()>>& Resets() {
 }
 } // namespace
 
-void Statics::AddReset(std::function<void()> reset) { Resets().push_back(std::move(reset)); }
+void Statics::AddReset(std::function<void()> reset) {
+    Resets().push_back(std::move(reset));
+}
 
 void Statics::ResetAll() {
-    for (auto& reset : Resets()) reset();
+    for (auto& reset : Resets())
+        reset();
     Random::Seed(12345);
     DeviceClock::UseSystemClock();
     Resources::ClearCache();

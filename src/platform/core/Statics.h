@@ -18,6 +18,7 @@ public:
 };
 
 // At namespace scope in a .cpp: TR_STATIC_RESET([] { SomeHub::Clear(); });
-#define TR_STATIC_RESET(fn) static const bool TR_CONCAT(tr_reset_, __LINE__) = (::Engine::Statics::AddReset(fn), true);
+#define TR_STATIC_RESET(fn)                                                                                  \
+    static const bool TR_CONCAT(tr_reset_, __LINE__) = (::Engine::Statics::AddReset(fn), true);
 
 } // namespace Engine

@@ -7,7 +7,9 @@ namespace Engine {
 
 namespace {
 
-void* CastComponent(const TypeInfo& info, Component* c) { return info.castComponent(c); }
+void* CastComponent(const TypeInfo& info, Component* c) {
+    return info.castComponent(c);
+}
 
 void ReadTransform(SceneObject& o, const Json& j, LoadContext& ctx) {
     std::string error;
@@ -108,7 +110,8 @@ std::unique_ptr<SceneObject> ReadObject(const Json& j, LoadContext& ctx, int dep
     std::unique_ptr<SceneObject> o;
     if (j.contains("template")) {
         const Json& t = j["template"];
-        std::shared_ptr<Template> source = t.is_string() ? Resources::LoadTemplate(t.get<std::string>()) : nullptr;
+        std::shared_ptr<Template> source =
+            t.is_string() ? Resources::LoadTemplate(t.get<std::string>()) : nullptr;
         if (!source || !source->Root()) {
             ctx.Error("template", "cannot load template " + t.dump());
             return nullptr;
@@ -131,7 +134,9 @@ std::unique_ptr<SceneObject> ReadObject(const Json& j, LoadContext& ctx, int dep
     }
     if (j.contains("layer")) {
         const Json& l = j["layer"];
-        int layer = l.is_string() ? Layers::NameToLayer(l.get<std::string>()) : l.is_number_integer() ? l.get<int>() : -1;
+        int layer = l.is_string()           ? Layers::NameToLayer(l.get<std::string>())
+                    : l.is_number_integer() ? l.get<int>()
+                                            : -1;
         if (layer < 0 || layer >= 32)
             ctx.Error("layer", "unknown layer " + l.dump());
         else
@@ -177,8 +182,8 @@ std::unique_ptr<SceneObject> CloneNode(const SceneObject& source, CloneMap& map,
         const TypeInfo* info = c->GetTypeInfo();
         if (!info || !info->createComponent) {
             const Component& unknown = *c;
-            Log::Error("Clone: component of unregistered type " + std::string(typeid(unknown).name()) + " on '" +
-                       source.Path() + "' is left out");
+            Log::Error("Clone: component of unregistered type " + std::string(typeid(unknown).name()) +
+                       " on '" + source.Path() + "' is left out");
             continue;
         }
         std::unique_ptr<Component> copy = info->createComponent();
@@ -201,8 +206,10 @@ std::vector<std::unique_ptr<SceneObject>> CloneTrees(const std::vector<const Sce
     CloneMap map;
     std::vector<std::pair<const TypeInfo*, Component*>> clones;
     std::vector<std::unique_ptr<SceneObject>> result;
-    for (const SceneObject* s : sources) result.push_back(CloneNode(*s, map, clones));
-    for (auto& [info, c] : clones) info->RemapFields(info->castComponent(c), map);
+    for (const SceneObject* s : sources)
+        result.push_back(CloneNode(*s, map, clones));
+    for (auto& [info, c] : clones)
+        info->RemapFields(info->castComponent(c), map);
     return result;
 }
 
@@ -212,7 +219,8 @@ std::unique_ptr<SceneObject> CloneTree(const SceneObject& source) {
 
 // ---------------------------------------------------------------- template
 
-std::shared_ptr<Template> Template::FromJson(const Json& document, const std::string& path, LoadContext& ctx) {
+std::shared_ptr<Template> Template::FromJson(const Json& document, const std::string& path,
+                                             LoadContext& ctx) {
     auto result = std::make_shared<Template>(path);
     if (!document.is_object() || !document.contains("objects") || !document["objects"].is_array()) {
         ctx.Error("", "a template file needs an \"objects\" array");
@@ -237,7 +245,8 @@ std::shared_ptr<Template> Template::FromJson(const Json& document, const std::st
     return result;
 }
 
-std::shared_ptr<Template> Template::FromObjects(std::string path, std::vector<std::unique_ptr<SceneObject>> roots) {
+std::shared_ptr<Template> Template::FromObjects(std::string path,
+                                                std::vector<std::unique_ptr<SceneObject>> roots) {
     auto result = std::make_shared<Template>(std::move(path));
     result->_roots = std::move(roots);
     return result;
@@ -266,7 +275,8 @@ Json ObjectToJson(const SceneObject& object, const SaveContext& ctx) {
     }
     if (!components.empty()) j["components"] = std::move(components);
     Json children = Json::array();
-    for (auto& child : object.Children()) children.push_back(ObjectToJson(*child, ctx));
+    for (auto& child : object.Children())
+        children.push_back(ObjectToJson(*child, ctx));
     if (!children.empty()) j["children"] = std::move(children);
     return j;
 }

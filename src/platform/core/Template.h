@@ -4,9 +4,9 @@
 //
 // File format: {"objects": [ OBJECT, ... ]} where OBJECT is
 //   {"name": "Runner", "active": true, "layer": "Player",
-//    "position": [x, y, z], "rotation": [pitch, yaw, roll] (degrees) or [x, y, z, w], "scale": [x, y, z] or s,
-//    "components": [{"type": "PathFollower", "enabled": true, "fields": {...}}],
-//    "children": [ OBJECT, ... ]}
+//    "position": [x, y, z], "rotation": [pitch, yaw, roll] (degrees) or [x, y, z, w], "scale": [x, y, z] or
+//    s, "components": [{"type": "PathFollower", "enabled": true, "fields": {...}}], "children": [ OBJECT, ...
+//    ]}
 // An OBJECT may instead start from another template: {"template": "Cups/Cup", "name": ..., "position": ...,
 //    "overrides": [{"path": "Glass", "component": "Cup", "fields": {...}}]} (path "" is its root).
 // Reference fields hold a path of names from one of the file's roots: "Runner/Body/Hand", or
@@ -31,9 +31,11 @@ public:
     SceneObject* Root() const { return _roots.empty() ? nullptr : _roots.front().get(); }
 
     // Builds a template; problems are logged and counted in ctx.errors, and loading goes on.
-    static std::shared_ptr<Template> FromJson(const Json& document, const std::string& path, LoadContext& ctx);
+    static std::shared_ptr<Template> FromJson(const Json& document, const std::string& path,
+                                              LoadContext& ctx);
     // Builds a template from a tree made in code (tests, generated content).
-    static std::shared_ptr<Template> FromObjects(std::string path, std::vector<std::unique_ptr<SceneObject>> roots);
+    static std::shared_ptr<Template> FromObjects(std::string path,
+                                                 std::vector<std::unique_ptr<SceneObject>> roots);
 
     Json ToJson() const;
 

@@ -7,13 +7,13 @@
 namespace Engine {
 
 struct Time {
-    float deltaTime = 0;          // game seconds of this frame (unscaledDeltaTime * timeScale)
-    float unscaledDeltaTime = 0;  // real seconds of this frame
-    float timeScale = 1;          // 0 stops game time
-    double time = 0;              // game seconds since start
+    float deltaTime = 0;         // game seconds of this frame (unscaledDeltaTime * timeScale)
+    float unscaledDeltaTime = 0; // real seconds of this frame
+    float timeScale = 1;         // 0 stops game time
+    double time = 0;             // game seconds since start
     double realtimeSinceStartup = 0;
     int64_t frameCount = 0;
-    int targetFrameRate = 60;     // a request to the app backend
+    int targetFrameRate = 60;             // a request to the app backend
     float maximumDeltaTime = 1.0f / 3.0f; // one long frame (a stall) counts as at most this
 };
 

@@ -86,10 +86,10 @@ TEST_P(DictionaryLoadTest, RebuildsTheMapFromTheParallelLists) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DictionaryLoadTest,
-    ::testing::Values(DictCase{"RepeatedKeyKeepsLaterValue", {"a", "b", "a"}, {1, 2, 3}, {{"a", 3}, {"b", 2}}},
-                      DictCase{"ExtraKeysIgnored", {"a", "b", "c"}, {1, 2}, {{"a", 1}, {"b", 2}}},
-                      DictCase{"ExtraValuesIgnored", {"a"}, {1, 2, 3}, {{"a", 1}}},
-                      DictCase{"Empty", {}, {}, {}}),
+    ::testing::Values(
+        DictCase{"RepeatedKeyKeepsLaterValue", {"a", "b", "a"}, {1, 2, 3}, {{"a", 3}, {"b", 2}}},
+        DictCase{"ExtraKeysIgnored", {"a", "b", "c"}, {1, 2}, {{"a", 1}, {"b", 2}}},
+        DictCase{"ExtraValuesIgnored", {"a"}, {1, 2, 3}, {{"a", 1}}}, DictCase{"Empty", {}, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SerializedDictionaryTest, StoreThenLoadGivesTheSameMap) {

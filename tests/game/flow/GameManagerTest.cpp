@@ -1,5 +1,5 @@
-#include "game/flow/EventManager.h"
 #include "game/flow/GameManager.h"
+#include "game/flow/EventManager.h"
 #include "game/flow/GameplayController.h"
 #include "game/persistence/PlayerPrefKeys.h"
 #include "support/GameTest.h"
@@ -23,7 +23,8 @@ protected:
         manager->gameplayController = Engine::Ref<GameplayController>(controller);
         settings = std::make_shared<GameSettings>();
         manager->gameSettings.asset = settings;
-        EventManager::GameStateChanged().Add(this, [this](GameState from, GameState to) { changes.emplace_back(from, to); });
+        EventManager::GameStateChanged().Add(
+            this, [this](GameState from, GameState to) { changes.emplace_back(from, to); });
         holder.SetActive(true);
     }
     void TearDown() override {
@@ -39,9 +40,8 @@ protected:
     }
     // A listener that holds the fade's completion until the test calls it.
     void HoldFades() {
-        EventManager::GameStateFaded().Add(this, [this](GameState, std::function<void()> done) {
-            pendingFade = std::move(done);
-        });
+        EventManager::GameStateFaded().Add(
+            this, [this](GameState, std::function<void()> done) { pendingFade = std::move(done); });
     }
 
     GameManager* manager = nullptr;
@@ -95,7 +95,8 @@ TEST_F(GameManagerTest, FadePairShowsTheNewStateAtOnceAndAnnouncesWhenTheCoverIs
     EXPECT_TRUE(changes.empty());
     ASSERT_TRUE(pendingFade);
     pendingFade();
-    EXPECT_EQ(changes, (std::vector<std::pair<GameState, GameState>>{{GameState::FinishSuccess, GameState::Menu}}));
+    EXPECT_EQ(changes,
+              (std::vector<std::pair<GameState, GameState>>{{GameState::FinishSuccess, GameState::Menu}}));
     EventManager::GameStateChanged().Remove(&rebuilt);
 }
 
@@ -123,9 +124,8 @@ TEST_F(GameManagerTest, FadeWithoutListenerNeverAnnounces) {
 TEST_F(GameManagerTest, StartFromMenuStartsTheLevelThenChangesToGameplay) {
     ToMenu();
     bool activeWhenChanged = false;
-    EventManager::GameStateChanged().Add(&activeWhenChanged, [&](GameState, GameState) {
-        activeWhenChanged = controller->IsActive();
-    });
+    EventManager::GameStateChanged().Add(
+        &activeWhenChanged, [&](GameState, GameState) { activeWhenChanged = controller->IsActive(); });
     manager->CheckConnectionAndStartGameplay();
     EXPECT_EQ(manager->CurrentGameState(), GameState::Gameplay);
     EXPECT_TRUE(activeWhenChanged);

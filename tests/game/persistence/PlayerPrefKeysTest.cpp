@@ -37,8 +37,10 @@ TEST_F(PlayerPrefKeysTest, DefaultsOfAFreshInstall) {
         {"MainMissionRewardClaimed", [] { return PlayerPrefKeys::GetMainMissionRewardClaimed(); }, 0, false},
         {"SelectedCountryIndex", [] { return PlayerPrefKeys::GetSelectedCountry(); }, 0, false},
         {"SelectedIconIndex", [] { return PlayerPrefKeys::GetSelectedIcon(); }, 0, false},
-        {"CompleteLevels5Completion", [] { return PlayerPrefKeys::GetMissionCompletionPercent("CompleteLevels5"); }, 0, false},
-        {"CompleteLevels5Completed", [] { return PlayerPrefKeys::GetMissionCompleted("CompleteLevels5"); }, 0, false},
+        {"CompleteLevels5Completion",
+         [] { return PlayerPrefKeys::GetMissionCompletionPercent("CompleteLevels5"); }, 0, false},
+        {"CompleteLevels5Completed", [] { return PlayerPrefKeys::GetMissionCompleted("CompleteLevels5"); }, 0,
+         false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.read(), c.expected) << c.key;

@@ -12,7 +12,9 @@ namespace {
 struct Tint {
     Color color{1, 1, 1, 1};
     std::vector<float> weights;
-    static void Reflect(TypeBuilder<Tint>& t) { t.Field("color", &Tint::color).Field("weights", &Tint::weights); }
+    static void Reflect(TypeBuilder<Tint>& t) {
+        t.Field("color", &Tint::color).Field("weights", &Tint::weights);
+    }
 };
 
 class Mover : public Component {
@@ -138,7 +140,9 @@ struct BadCase {
     const char* expect;
 };
 
-void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BadContentTest : public ContentTest, public ::testing::WithParamInterface<BadCase> {};
 
@@ -161,21 +165,26 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"MalformedJson", R"({"objects": [ {"name": "A", )", "malformed JSON"},
         BadCase{"UnknownComponent", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
                 "objects[0].components[0].type: unknown component type \"Nope\""},
-        BadCase{"WrongFieldType",
-                R"({"objects": [{"name": "A", "components": [{"type": "TestMover", "fields": {"speed": "fast"}}]}]})",
-                "objects[0].components[0](TestMover).fields.speed: expected a number"},
-        BadCase{"UnknownField",
-                R"({"objects": [{"name": "A", "components": [{"type": "TestMover", "fields": {"sped": 1}}]}]})",
-                "fields.sped: unknown field"},
-        BadCase{"UnresolvedReference",
-                R"({"objects": [{"name": "A", "components": [{"type": "TestMover", "fields": {"target": "A/Nope"}}]}]})",
-                "unresolved reference \"A/Nope\""},
-        BadCase{"BadEnumName",
-                R"({"objects": [{"name": "A", "components": [{"type": "TestMover", "fields": {"mode": "Swim"}}]}]})",
-                "unknown enum name \"Swim\""},
-        BadCase{"BadListItem",
-                R"({"objects": [{"name": "A", "components": [{"type": "TestMover", "fields": {"steps": [1, "x"]}}]}]})",
-                "fields.steps[1]: expected an integer"},
+        BadCase{
+            "WrongFieldType",
+            R"({"objects": [{"name": "A", "components": [{"type": "TestMover", "fields": {"speed": "fast"}}]}]})",
+            "objects[0].components[0](TestMover).fields.speed: expected a number"},
+        BadCase{
+            "UnknownField",
+            R"({"objects": [{"name": "A", "components": [{"type": "TestMover", "fields": {"sped": 1}}]}]})",
+            "fields.sped: unknown field"},
+        BadCase{
+            "UnresolvedReference",
+            R"({"objects": [{"name": "A", "components": [{"type": "TestMover", "fields": {"target": "A/Nope"}}]}]})",
+            "unresolved reference \"A/Nope\""},
+        BadCase{
+            "BadEnumName",
+            R"({"objects": [{"name": "A", "components": [{"type": "TestMover", "fields": {"mode": "Swim"}}]}]})",
+            "unknown enum name \"Swim\""},
+        BadCase{
+            "BadListItem",
+            R"({"objects": [{"name": "A", "components": [{"type": "TestMover", "fields": {"steps": [1, "x"]}}]}]})",
+            "fields.steps[1]: expected an integer"},
         BadCase{"UnknownLayer", R"({"objects": [{"name": "A", "layer": "Water"}]})", "unknown layer"},
         BadCase{"NoObjects", R"({"things": []})", "needs an \"objects\" array"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -55,8 +55,8 @@ protected:
 
 TEST_F(LifecycleTest, CreatedAndStartStepsRunInExecutionOrderAcrossTheScene) {
     std::vector<std::unique_ptr<SceneObject>> roots;
-    const std::pair<const char*, int> entries[] = {{"music", 100}, {"plain", 0}, {"save", -1000},
-                                                   {"custom", 50}, {"switch", -500}};
+    const std::pair<const char*, int> entries[] = {
+        {"music", 100}, {"plain", 0}, {"save", -1000}, {"custom", 50}, {"switch", -500}};
     for (auto [tag, order] : entries) {
         auto o = std::make_unique<SceneObject>(tag);
         Add(*o, tag, order);
@@ -64,9 +64,10 @@ TEST_F(LifecycleTest, CreatedAndStartStepsRunInExecutionOrderAcrossTheScene) {
     }
     auto tpl = Build(std::move(roots));
     scene->AddTemplateRoots(*tpl);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"save.create", "save.enable", "switch.create", "switch.enable",
-                                                 "plain.create", "plain.enable", "custom.create", "custom.enable",
-                                                 "music.create", "music.enable"}));
+    EXPECT_EQ(g_calls,
+              (std::vector<std::string>{"save.create", "save.enable", "switch.create", "switch.enable",
+                                        "plain.create", "plain.enable", "custom.create", "custom.enable",
+                                        "music.create", "music.enable"}));
     g_calls.clear();
     Frames(1);
     std::vector<std::string> starts(g_calls.begin(), g_calls.begin() + 5);
@@ -86,7 +87,8 @@ TEST_F(LifecycleTest, ObjectDeactivatedByAnEarlierCreatedStepNeverStarts) {
     auto tpl = Build(std::move(roots));
     scene->AddTemplateRoots(*tpl);
     Frames(3);
-    for (auto& call : g_calls) EXPECT_EQ(call.rfind("feature", 0), std::string::npos) << call;
+    for (auto& call : g_calls)
+        EXPECT_EQ(call.rfind("feature", 0), std::string::npos) << call;
     // Activating it later runs its created step then.
     g_calls.clear();
     scene->FindRoot("Feature")->SetActive(true);
@@ -179,7 +181,8 @@ TEST_F(LifecycleTest, DestructionIsDeferredToTheEndOfTheFrameAndHandlesReadEmpty
     EXPECT_FALSE(childRef);
     EXPECT_FALSE(probeRef);
     // Destroy-requested objects do not update; both get disable then destroy.
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"parent.disable", "child.disable", "parent.destroy", "child.destroy"}));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"parent.disable", "child.disable", "parent.destroy",
+                                                 "child.destroy"}));
     EXPECT_EQ(scene->Roots().size(), 0u);
 }
 
