@@ -37,12 +37,19 @@ async function press(b, pattern, action) {
   return `hook action "${action}"`;
 }
 
-async function canvasIsDrawn(b) {
-  const box = await canvasBox(b.page);
-  const png = await b.page.screenshot({ clip: box });
-  const spread = colourSpread(decodePng(png));
-  assert.ok(spread.colours >= 20 && spread.dominantShare < 0.9,
-    `the canvas looks blank: ${spread.colours} colours, the commonest covers ${(100 * spread.dominantShare).toFixed(1)}%`);
+// The canvas shows a picture, not one flat colour (a fade between screens may cover it for a
+// moment, so it is looked at again for a few seconds).
+async function canvasIsDrawn(b, timeoutMs = 5000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const box = await canvasBox(b.page);
+    const spread = colourSpread(decodePng(await b.page.screenshot({ clip: box })));
+    if (spread.colours >= 20 && spread.dominantShare < 0.9) return;
+    if (Date.now() > end)
+      assert.fail(`the canvas looks blank: ${spread.colours} colours, the commonest covers ` +
+        `${(100 * spread.dominantShare).toFixed(1)}%`);
+    await b.page.waitForTimeout(250);
+  }
 }
 
 function errorLines(b) {
