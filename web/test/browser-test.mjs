@@ -23,18 +23,24 @@ const only = option('--only', null);
 const MENU_MS = 90000;
 const LEVEL_MS = 240000;
 
-// Presses a real button when the screen has one whose name matches, else makes the same request
-// through the page's hook (screens still being built have no buttons yet). Returns what it did.
-async function press(b, pattern, action) {
-  const s = await state(b.page);
-  const button = s.buttons.find((x) => pattern.test(x.name));
-  if (button) {
-    const box = await canvasBox(b.page);
-    await tap(b.page, b.cdp, { x: box.x + button.x + button.width / 2, y: box.y + button.y + button.height / 2 });
-    return `tapped ${button.path}`;
+// Taps the centre of the button on screen whose name matches, with a real touch, once its centre
+// has come to rest (panels slide and pop in; a pulsing button keeps its centre); returns its path.
+// Fails when the screen shows no such button a finger can press.
+async function press(b, pattern, what, timeoutMs = 15000) {
+  const find = (s) => s.buttons.find((button) => pattern.test(button.name));
+  const end = Date.now() + timeoutMs;
+  let previous = null;
+  for (;;) {
+    const button = find(await waitFor(b.page, `the ${what} button`, (s) => !!find(s), Math.max(1, end - Date.now())));
+    const centre = { x: button.x + button.width / 2, y: button.y + button.height / 2 };
+    if (previous && Math.abs(centre.x - previous.x) < 1 && Math.abs(centre.y - previous.y) < 1) {
+      const box = await canvasBox(b.page);
+      await tap(b.page, b.cdp, { x: box.x + centre.x, y: box.y + centre.y });
+      return button.path;
+    }
+    previous = centre;
+    await b.page.waitForTimeout(300);
   }
-  assert.ok(await b.page.evaluate((name) => window.tumbler.act(name), action), `hook action ${action}`);
-  return `hook action "${action}"`;
 }
 
 // The canvas shows a picture, not one flat colour (a fade between screens may cover it for a
@@ -102,7 +108,7 @@ const cases = {
       await canvasIsDrawn(b);
       assert.equal(menu.audio, 'null', 'no sound before a gesture');
 
-      console.log(`  start: ${await press(b, /start|play|tap/i, 'start')}`);
+      console.log(`  start: tapped ${await press(b, /^(Play|Start)/i, 'start')}`);
       await waitFor(b.page, 'gameplay', (s) => s.state === 'Gameplay' && s.levelActive, 15000);
 
       // A drag to the left, read while the finger is still down: the first finger in canvas
@@ -129,12 +135,14 @@ const cases = {
       assert.ok(right > left + 0.3, `a drag to the right steers right: offset ${left} -> ${right}`);
       assert.equal((await state(b.page)).audio, 'OpenAL', 'sound starts with the first touch');
 
+      const levelStart = Date.now();
       const success = await waitFor(b.page, 'the success screen', (s) => s.state === 'FinishSuccess', LEVEL_MS);
+      console.log(`  level won after ${((Date.now() - levelStart) / 1000).toFixed(1)} s at ${success.frameIntervalMs.toFixed(0)} ms a frame`);
       assert.equal(success.level, menu.level + 1, 'the level won is saved');
       assert.ok(success.gold > menu.gold, `gold paid at the board: ${menu.gold} -> ${success.gold}`);
       await canvasIsDrawn(b);
 
-      console.log(`  claim: ${await press(b, /claim|continue|skip/i, 'menu')}`);
+      console.log(`  claim: tapped ${await press(b, /^Claim/i, 'claim')}`);
       const back = await waitFor(b.page, 'the menu again', (s) => s.state === 'Menu', 30000);
       assert.ok(back.gold >= success.gold);
 
