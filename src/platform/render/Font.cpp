@@ -1,14 +1,13 @@
 #include "platform/render/Font.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Resources.h"
 #include "platform/core/Statics.h"
 
 #include <stb/stb_truetype.h>
 
 #include <array>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <unordered_map>
 
 namespace Engine {
@@ -153,12 +152,9 @@ void Font::Load() {
     const char* file = FileName(_face);
     for (const std::string& folder : SearchPaths()) {
         std::string path = folder + "/" + file;
-        std::ifstream in(path, std::ios::binary);
-        if (!in) continue;
-        std::ostringstream buf;
-        buf << in.rdbuf();
-        std::string bytes = buf.str();
-        auto data = std::make_shared<std::vector<uint8_t>>(bytes.begin(), bytes.end());
+        std::optional<std::string> bytes = Resources::ReadFile(path);
+        if (!bytes) continue;
+        auto data = std::make_shared<std::vector<uint8_t>>(bytes->begin(), bytes->end());
         if (data->empty() || stbtt_GetFontOffsetForIndex(data->data(), 0) < 0 ||
             !stbtt_InitFont(&_impl->info, data->data(), stbtt_GetFontOffsetForIndex(data->data(), 0))) {
             Log::Error(path + ": not a usable TrueType font; text in this face is not drawn");
@@ -220,20 +216,18 @@ const Font::Glyph* Font::FindGlyph(uint32_t cp, bool bake, const Font** owner) c
     }
     if (bake && !g.tried) {
         g.tried = true;
-        int w = 0, h = 0, xoff = 0, yoff = 0;
-        unsigned char* sdf =
-            stbtt_GetGlyphSDF(&impl.info, impl.bakeScale, g.index, SdfPadding,
-                              static_cast<unsigned char>(SdfOnEdge), SdfPerPixel, &w, &h, &xoff, &yoff);
-        if (sdf && w > 0 && h > 0) {
+        GlyphImage image = BakeIndex(impl, g.index, false);
+        const DistanceField& field = image.field;
+        if (!field.values.empty()) {
             int x = 0, y = 0;
             auto& atlas = GlyphAtlas::Instance();
-            if (atlas.Place(w, h, x, y)) {
-                atlas.Write(x, y, w, h, sdf);
+            if (atlas.Place(field.width, field.height, x, y)) {
+                atlas.Write(x, y, field.width, field.height, field.values.data());
                 g.baked = true;
-                g.w = w;
-                g.h = h;
-                g.xoff = static_cast<float>(xoff);
-                g.yoff = static_cast<float>(yoff);
+                g.w = field.width;
+                g.h = field.height;
+                g.xoff = static_cast<float>(image.xoff);
+                g.yoff = static_cast<float>(image.yoff);
                 g.ax = x;
                 g.ay = y;
             } else if (!FontStatics::Get().atlasFullReported) {
@@ -241,9 +235,50 @@ const Font::Glyph* Font::FindGlyph(uint32_t cp, bool bake, const Font** owner) c
                 Log::Error("glyph atlas is full; further new characters are not drawn");
             }
         }
-        if (sdf) stbtt_FreeSDF(sdf, nullptr);
     }
     return &g;
+}
+
+Font::GlyphImage Font::BakeGlyphImage(uint32_t codepoint, bool exact) const {
+    if (!IsLoaded()) return {};
+    int index = stbtt_FindGlyphIndex(&_impl->info, static_cast<int>(codepoint));
+    return index ? BakeIndex(*_impl, index, exact) : GlyphImage{};
+}
+
+Font::GlyphImage Font::BakeIndex(const Impl& impl, int index, bool exact) {
+    GlyphImage out;
+    const float scale = impl.bakeScale;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetGlyphBitmapBox(&impl.info, index, scale, scale, &x0, &y0, &x1, &y1);
+    if (x0 == x1 || y0 == y1) return out;
+    out.xoff = x0 - SdfPadding;
+    out.yoff = y0 - SdfPadding;
+    if (exact) {
+        int w = 0, h = 0, xoff = 0, yoff = 0;
+        unsigned char* sdf =
+            stbtt_GetGlyphSDF(&impl.info, scale, index, SdfPadding, static_cast<unsigned char>(SdfOnEdge),
+                              SdfPerPixel, &w, &h, &xoff, &yoff);
+        if (sdf && w > 0 && h > 0) {
+            out.field.width = w;
+            out.field.height = h;
+            out.field.values.assign(sdf, sdf + static_cast<size_t>(w) * h);
+        }
+        if (sdf) stbtt_FreeSDF(sdf, nullptr);
+        return out;
+    }
+    // The glyph rasterised BakeOversample times finer into a canvas that matches the field's
+    // box pixel for pixel: the fine box lies inside the coarse box scaled up.
+    const int f = BakeOversample;
+    int w = (x1 - x0 + 2 * SdfPadding) * f, h = (y1 - y0 + 2 * SdfPadding) * f;
+    int fx0 = 0, fy0 = 0, fx1 = 0, fy1 = 0;
+    stbtt_GetGlyphBitmapBox(&impl.info, index, scale * f, scale * f, &fx0, &fy0, &fx1, &fy1);
+    int left = fx0 - out.xoff * f, top = fy0 - out.yoff * f;
+    std::vector<uint8_t> coverage(static_cast<size_t>(w) * h, 0);
+    if (left >= 0 && top >= 0 && left + (fx1 - fx0) <= w && top + (fy1 - fy0) <= h)
+        stbtt_MakeGlyphBitmap(&impl.info, &coverage[static_cast<size_t>(top) * w + left], fx1 - fx0,
+                              fy1 - fy0, w, scale * f, scale * f, index);
+    out.field = DistanceField::FromCoverage(coverage.data(), w, h, f, SdfOnEdge, SdfPerPixel);
+    return out;
 }
 
 float Font::Advance(const Glyph& g, float size) const {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "platform/core/Math.h"
+#include "platform/render/DistanceField.h"
 
 #include <cstdint>
 #include <memory>
@@ -96,6 +97,18 @@ public:
     void LayoutText(std::string_view text, float size, Align align, float maxWidth, Layout& out,
                     bool bake = true) const;
 
+    // The distance field the atlas keeps for a codepoint of this face, with the offset of its
+    // top-left corner from the pen position (bake pixels, y down); an empty field for blank or
+    // missing glyphs. `exact` measures every pixel against the outline's curves: the slow
+    // reference of the oversampled bake.
+    struct GlyphImage {
+        DistanceField field;
+        int xoff = 0, yoff = 0;
+    };
+    GlyphImage BakeGlyphImage(uint32_t codepoint, bool exact = false) const;
+    // Fine pixels per bake pixel of the rasterised glyph the distance field is made from.
+    static constexpr int BakeOversample = 2;
+
     // UTF-8 to codepoints; malformed bytes read as U+FFFD.
     static std::vector<uint32_t> DecodeUtf8(std::string_view text);
 
@@ -107,6 +120,7 @@ private:
     struct Glyph;
     const Glyph* FindGlyph(uint32_t codepoint, bool bake, const Font** owner) const;
     float Advance(const Glyph& g, float size) const;
+    static GlyphImage BakeIndex(const Impl& impl, int index, bool exact);
 
     Face _face;
     std::string _path;

@@ -1,15 +1,19 @@
 #include "platform/render/Texture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 namespace Engine {
 
 Image::Image(int w, int h, Color fill) : width(std::max(0, w)), height(std::max(0, h)) {
+    // Converted once: atlases are megapixels, filled at start-up.
+    uint8_t texel[4];
+    for (int i = 0; i < 4; ++i)
+        texel[i] = static_cast<uint8_t>(std::lround(Clamp01(fill[i]) * 255.0f));
     pixels.resize(static_cast<size_t>(width) * height * 4);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            Set(x, y, fill);
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        std::copy_n(texel, 4, &pixels[i]);
 }
 
 Color Image::Get(int x, int y) const {
