@@ -21,13 +21,13 @@ include(${EMSCRIPTEN_ROOT}/cmake/Modules/Platform/Emscripten.cmake)
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
 set(CMAKE_C_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
 
-# The content loader catches JSON parse errors, so exceptions stay on (the prebuilt system
-# libraries exist in that mode). Release builds use -O2 with link-time optimisation: -Oz saves
-# about a fifth of the download (0.92 against 1.1 MB gzip) but doubles the start-up work and
-# the time of a frame, which is the worse trade on a phone.
-set(CMAKE_C_FLAGS_INIT "-fexceptions")
-set(CMAKE_CXX_FLAGS_INIT "-fexceptions")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-fexceptions")
+# No exceptions: nothing in the game catches one (malformed JSON comes back as a value), and
+# this Emscripten's exceptions send every call that could unwind through JavaScript, which
+# made start-up twice as slow. Release builds use -O2 with link-time optimisation: -Oz saves
+# about a fifth of the download but doubles the start-up work and the time of a frame, which
+# is the worse trade on a phone.
+set(CMAKE_C_FLAGS_INIT "-fno-exceptions")
+set(CMAKE_CXX_FLAGS_INIT "-fno-exceptions")
 # Cache entries, since CMake appends its own -O3 to the *_INIT values.
 set(CMAKE_C_FLAGS_RELEASE "-O2 -flto -DNDEBUG" CACHE STRING "Web release flags")
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -flto -DNDEBUG" CACHE STRING "Web release flags")

@@ -23,10 +23,8 @@
 #include "platform/services/SaveFileStore.h"
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <optional>
-#include <sstream>
 
 namespace Game {
 
@@ -151,10 +149,8 @@ int RunGame(const Engine::AppOptions& options, const GameHost& host) {
 
     std::optional<Engine::TouchScriptPlayer> touches;
     if (!options.touchScript.empty()) {
-        std::ifstream in(options.touchScript, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        auto script = in ? Engine::TouchScript::Parse(text.str(), options.touchScript) : std::nullopt;
+        std::optional<std::string> text = Engine::Resources::ReadFile(options.touchScript);
+        auto script = text ? Engine::TouchScript::Parse(*text, options.touchScript) : std::nullopt;
         if (!script) {
             std::fprintf(stderr, "tumbler: cannot use the touch script \"%s\"\n",
                          options.touchScript.c_str());

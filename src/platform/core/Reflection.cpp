@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 
+#include <charconv>
 #include <map>
 
 namespace Engine {
@@ -82,9 +83,8 @@ bool ReadColor(const Json& j, Color& out, std::string& error) {
         std::string s = j.get<std::string>();
         if (!s.empty() && s[0] == '#' && (s.size() == 7 || s.size() == 9)) {
             unsigned long v = 0;
-            try {
-                v = std::stoul(s.substr(1), nullptr, 16);
-            } catch (...) {
+            auto [end, ec] = std::from_chars(s.data() + 1, s.data() + s.size(), v, 16);
+            if (ec != std::errc() || end != s.data() + s.size()) {
                 error = "bad colour \"" + s + "\"";
                 return false;
             }

@@ -4,10 +4,9 @@
 #include "platform/core/Template.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 namespace Engine {
 
@@ -63,20 +62,49 @@ std::optional<std::string> Resources::FindFile(std::string_view path) {
 std::optional<std::string> Resources::ReadText(std::string_view path) {
     auto file = FindFile(path);
     if (!file) return std::nullopt;
-    std::ifstream in(*file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
+    return ReadFile(*file);
 }
 
+std::optional<std::string> Resources::ReadFile(const std::string& file) {
+    // One read of the known size: streaming through the stream buffer costs a call per byte
+    // in the browser build.
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) return std::nullopt;
+    std::string text;
+    bool ok = std::fseek(f, 0, SEEK_END) == 0;
+    long size = ok ? std::ftell(f) : -1;
+    ok = size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
+    if (ok) {
+        text.resize(static_cast<size_t>(size));
+        ok = std::fread(text.data(), 1, text.size(), f) == text.size();
+    }
+    std::fclose(f);
+    if (!ok) return std::nullopt;
+    return text;
+}
+
+namespace {
+// The DOM parser, keeping the parser's message instead of throwing it (the browser build has
+// no exceptions).
+struct ParseKeepingError : nlohmann::detail::json_sax_dom_parser<Json> {
+    explicit ParseKeepingError(Json& out) : json_sax_dom_parser(out, false) {}
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception& ex) {
+        message = ex.what();
+        return false;
+    }
+    std::string message;
+};
+} // namespace
+
 std::optional<Json> Resources::ParseJson(const std::string& text, const std::string& fileForMessages) {
-    try {
-        return Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        Log::Error(fileForMessages + ": malformed JSON: " + e.what());
+    Json out;
+    ParseKeepingError parser(out);
+    if (!Json::sax_parse(text, &parser) || !parser.message.empty()) {
+        Log::Error(fileForMessages + ": malformed JSON: " + parser.message);
         return std::nullopt;
     }
+    return out;
 }
 
 std::optional<Json> Resources::ReadJson(std::string_view path) {

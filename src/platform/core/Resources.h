@@ -36,6 +36,9 @@ public:
     // The file behind a path: tries "<path>.json", "<path>.txt", then "<path>" as given.
     static std::optional<std::string> FindFile(std::string_view path);
     static std::optional<std::string> ReadText(std::string_view path);
+    // The whole file at a file-system path (outside the content lookup); nothing when it cannot
+    // be opened or read.
+    static std::optional<std::string> ReadFile(const std::string& file);
     // Parses JSON; on failure logs "<file>: malformed JSON: ..." and returns nothing.
     static std::optional<Json> ReadJson(std::string_view path);
     static std::optional<Json> ParseJson(const std::string& text, const std::string& fileForMessages);

@@ -162,7 +162,18 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BadContentTest,
     ::testing::Values(
         BadCase{"MissingFile", nullptr, "file not found"},
-        BadCase{"MalformedJson", R"({"objects": [ {"name": "A", )", "malformed JSON"},
+        BadCase{"MalformedJson", R"({"objects": [ {"name": "A", )",
+                "malformed JSON: [json.exception.parse_error"},
+        BadCase{"EmptyFile", "", "malformed JSON: [json.exception.parse_error"},
+        BadCase{"TrailingText", R"({"objects": []} and more)", "malformed JSON: [json.exception.parse_error"},
+        BadCase{
+            "BadColourDigits",
+            R"({"objects": [{"name": "A", "components": [{"type": "TestMover", "fields": {"tints": [{"color": "#ff80zz"}]}}]}]})",
+            "bad colour \"#ff80zz\""},
+        BadCase{
+            "SignedColour",
+            R"({"objects": [{"name": "A", "components": [{"type": "TestMover", "fields": {"tints": [{"color": "#-12345"}]}}]}]})",
+            "bad colour \"#-12345\""},
         BadCase{"UnknownComponent", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
                 "objects[0].components[0].type: unknown component type \"Nope\""},
         BadCase{
