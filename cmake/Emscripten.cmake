@@ -23,7 +23,7 @@ set(CMAKE_C_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
 
 # No exceptions: nothing in the game catches one (malformed JSON comes back as a value), and
 # this Emscripten's exceptions send every call that could unwind through JavaScript, which
-# made start-up twice as slow. Release builds use -O2 with link-time optimisation: -Oz saves
+# cost a quarter of the time to the first frame (515 against 384 ms) and 10% of the download. Release builds use -O2 with link-time optimisation: -Oz saves
 # about a fifth of the download but doubles the start-up work and the time of a frame, which
 # is the worse trade on a phone.
 set(CMAKE_C_FLAGS_INIT "-fno-exceptions")
