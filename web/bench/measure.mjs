@@ -40,6 +40,29 @@ console.log(`download: ${(transferred / 1024).toFixed(0)} KiB transferred (all f
 console.log(`first frame: median ${median(firstFrames).toFixed(0)} ms after navigation over ${loads} loads ` +
   `(${firstFrames.map((t) => t.toFixed(0)).join(', ')})`);
 
+// The browser's own frame cadence here: a page that only clears a WebGL canvas of the same size.
+{
+  const b = await openBrowser({ buildDir, width: 360, height: 640, deviceScaleFactor: scale });
+  try {
+    const intervals = await b.page.evaluate(() => new Promise((done) => {
+      document.body.innerHTML = `<canvas width=${innerWidth * devicePixelRatio} height=${innerHeight * devicePixelRatio}></canvas>`;
+      const gl = document.querySelector('canvas').getContext('webgl2');
+      const times = [];
+      const frame = (now) => {
+        gl.clearColor(times.length % 2, 0, 0, 1);
+        gl.clear(gl.COLOR_BUFFER_BIT);
+        times.push(now);
+        if (times.length < 240) requestAnimationFrame(frame);
+        else done(times.slice(1).map((t, i) => t - times[i]));
+      };
+      requestAnimationFrame(frame);
+    }));
+    console.log(`blank WebGL page: frame interval median ${median(intervals).toFixed(1)} ms`);
+  } finally {
+    await b.close();
+  }
+}
+
 const b = await openBrowser({ buildDir, width: 360, height: 640, deviceScaleFactor: scale });
 try {
   await b.page.goto(b.url);

@@ -62,6 +62,8 @@ std::unique_ptr<Engine::Scene> CreateGameScene() {
 void DriveLaunchWithoutPanels(Engine::Scene& scene) {
     GameManager* manager = GameManager::Instance();
     if (!manager) return;
+    GameState state = manager->CurrentGameState();
+    if (state != GameState::Intro && state != GameState::Loading) return; // called every frame
     // The launch panels move the game on themselves when the scene has them.
     const Engine::TypeInfo* intro = Engine::TypeRegistry::Find("IntroPanel");
     if (intro) {
@@ -72,9 +74,9 @@ void DriveLaunchWithoutPanels(Engine::Scene& scene) {
                 if (c->GetTypeInfo() == intro) return;
         }
     }
-    if (manager->CurrentGameState() == GameState::Intro)
+    if (state == GameState::Intro)
         manager->ShowLoading();
-    else if (manager->CurrentGameState() == GameState::Loading)
+    else
         manager->OpenMenu();
 }
 
