@@ -66,18 +66,16 @@ std::optional<std::string> Resources::ReadText(std::string_view path) {
 }
 
 std::optional<std::string> Resources::ReadFile(const std::string& file) {
-    // One read of the known size: streaming through the stream buffer costs a call per byte
-    // in the browser build.
+    // Large blocks: streaming through the stream buffer costs a call per byte in the browser
+    // build. No size is asked for first, since a folder opens and reports nonsense sizes.
     std::FILE* f = std::fopen(file.c_str(), "rb");
     if (!f) return std::nullopt;
     std::string text;
-    bool ok = std::fseek(f, 0, SEEK_END) == 0;
-    long size = ok ? std::ftell(f) : -1;
-    ok = size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
-    if (ok) {
-        text.resize(static_cast<size_t>(size));
-        ok = std::fread(text.data(), 1, text.size(), f) == text.size();
-    }
+    char block[16384];
+    size_t n = 0;
+    while ((n = std::fread(block, 1, sizeof block, f)) > 0)
+        text.append(block, n);
+    bool ok = !std::ferror(f);
     std::fclose(f);
     if (!ok) return std::nullopt;
     return text;

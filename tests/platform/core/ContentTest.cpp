@@ -200,6 +200,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"NoObjects", R"({"things": []})", "needs an \"objects\" array"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ContentTest, ReadFileGivesTheWholeFileOrNothing) {
+    std::string big(100000, 'x');
+    big[0] = '\0'; // binary bytes survive
+    big.back() = 'y';
+    dir.Write("Big.bin", big);
+    EXPECT_EQ(Resources::ReadFile(dir.File("Big.bin")), big);
+    dir.Write("Empty.txt", "");
+    EXPECT_EQ(Resources::ReadFile(dir.File("Empty.txt")), std::string());
+    EXPECT_EQ(Resources::ReadFile(dir.File("Missing.txt")), std::nullopt);
+    EXPECT_EQ(Resources::ReadFile(dir.Path()), std::nullopt); // a folder
+}
+
 TEST_F(ContentTest, WrongFieldKeepsItsDefault) {
     dir.Write("A.json", R"({"objects": [{"name": "A", "components": [{"type": "TestMover",
         "fields": {"speed": "fast", "lives": 9}}]}]})");
