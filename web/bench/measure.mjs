@@ -45,8 +45,10 @@ console.log(`first frame: median ${median(firstFrames).toFixed(0)} ms after navi
   const b = await openBrowser({ buildDir, width: 360, height: 640, deviceScaleFactor: scale });
   try {
     const intervals = await b.page.evaluate(() => new Promise((done) => {
-      document.body.innerHTML = `<canvas width=${innerWidth * devicePixelRatio} height=${innerHeight * devicePixelRatio}></canvas>`;
-      const gl = document.querySelector('canvas').getContext('webgl2');
+      document.body.style.margin = '0';
+      document.body.innerHTML = `<canvas width=${innerWidth * devicePixelRatio} height=${innerHeight * devicePixelRatio} ` +
+        `style="display: block; width: ${innerWidth}px; height: ${innerHeight}px"></canvas>`;
+      const gl = document.querySelector('canvas').getContext('webgl2', { antialias: false }); // as the game's
       const times = [];
       const frame = (now) => {
         gl.clearColor(times.length % 2, 0, 0, 1);
