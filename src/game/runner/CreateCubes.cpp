@@ -34,10 +34,10 @@ void CreateCubes::SpawnObjects() {
         step->SetParent(&self, false);
         step->SetLocalPose(Engine::Vec3(0.0f, spacing * static_cast<float>(i), 0.0f), Engine::IdentityQuat());
         step->SetName("Step " + std::to_string(i));
-        BoardSpec* spec = step->GetComponent<BoardSpec>();
-        if (!spec) spec = step->GetComponentInChildren<BoardSpec>(true);
-        if (spec)
-            spec->SetText(std::to_string(i * MoneyPerStep));
+        BoardSpec* label = step->GetComponent<BoardSpec>();
+        if (!label) label = step->GetComponentInChildren<BoardSpec>(true);
+        if (label)
+            label->SetText(std::to_string(i * MoneyPerStep));
         else if (i == 0)
             Engine::Log::Error("CreateCubes: " + self.Path() + ": boardTemplate \"" + boardTemplate.path +
                                "\" has no BoardSpec; the steps are not labelled");

@@ -91,6 +91,12 @@ float PolygonDistance(Vec2 p, const std::vector<Vec2>& v) {
     return s * std::sqrt(d);
 }
 
+float SegmentDistance(Vec2 p, Vec2 a, Vec2 b) {
+    Vec2 pa = p - a, ba = b - a;
+    float h = Clamp01(glm::dot(pa, ba) / std::max(glm::dot(ba, ba), 1e-12f));
+    return glm::length(pa - ba * h);
+}
+
 } // namespace Paint
 
 // ---------------------------------------------------------------- built-ins
@@ -109,7 +115,7 @@ std::vector<Vec2> Star(Vec2 c, int points, float outer, float inner) {
     return v;
 }
 
-// A font glyph as coverage, centred, `scale` of the image.
+// A glyph's distance field from the atlas, drawn `pixelHeight` tall centred on `centre`.
 void StampGlyph(Image& img, Font::Face face, uint32_t cp, float pixelHeight, Color color, Vec2 centre) {
     Font& font = Font::Get(face);
     if (!font.IsLoaded() || !font.HasGlyph(cp)) return;
@@ -279,13 +285,10 @@ const std::map<std::string, BuiltIn, std::less<>>& BuiltIns() {
          {Vec4(0),
           [] {
               return Make(N, N, [](Image& i) {
-                  auto seg = [](Vec2 p, Vec2 a, Vec2 b) {
-                      Vec2 pa = p - a, ba = b - a;
-                      float h = Clamp01(glm::dot(pa, ba) / glm::dot(ba, ba));
-                      return glm::length(pa - ba * h);
-                  };
                   Paint::Fill(i, Color(1), [&](Vec2 p) {
-                      return std::min(seg(p, {22, 66}, {52, 96}), seg(p, {52, 96}, {106, 32})) - 11;
+                      return std::min(Paint::SegmentDistance(p, {22, 66}, {52, 96}),
+                                      Paint::SegmentDistance(p, {52, 96}, {106, 32})) -
+                             11;
                   });
               });
           }}},
@@ -293,13 +296,10 @@ const std::map<std::string, BuiltIn, std::less<>>& BuiltIns() {
          {Vec4(0),
           [] {
               return Make(N, N, [](Image& i) {
-                  auto seg = [](Vec2 p, Vec2 a, Vec2 b) {
-                      Vec2 pa = p - a, ba = b - a;
-                      float h = Clamp01(glm::dot(pa, ba) / glm::dot(ba, ba));
-                      return glm::length(pa - ba * h);
-                  };
                   Paint::Fill(i, Color(1), [&](Vec2 p) {
-                      return std::min(seg(p, {28, 28}, {100, 100}), seg(p, {100, 28}, {28, 100})) - 11;
+                      return std::min(Paint::SegmentDistance(p, {28, 28}, {100, 100}),
+                                      Paint::SegmentDistance(p, {100, 28}, {28, 100})) -
+                             11;
                   });
               });
           }}},
@@ -376,7 +376,8 @@ std::shared_ptr<Sprite> White() {
 
 } // namespace Sprites
 
-void Paint::Glyph(Image& img, Font::Face face, uint32_t codepoint, float pixelHeight, Color color, Vec2 centre) {
+void Paint::Glyph(Image& img, Font::Face face, uint32_t codepoint, float pixelHeight, Color color,
+                  Vec2 centre) {
     StampGlyph(img, face, codepoint, pixelHeight, color, centre);
 }
 

@@ -68,6 +68,8 @@ namespace Paint {
 float RoundedBoxDistance(Vec2 p, Vec2 c, Vec2 h, float r);
 // Signed distance to a polygon (negative inside).
 float PolygonDistance(Vec2 p, const std::vector<Vec2>& poly);
+// Distance of p to the segment from a to b.
+float SegmentDistance(Vec2 p, Vec2 a, Vec2 b);
 // Stamps one glyph of a face centred at `centre`, `pixelHeight` tall (nothing when the face
 // lacks it or its font file is missing).
 void Glyph(Image& img, Font::Face face, uint32_t codepoint, float pixelHeight, Color color, Vec2 centre);

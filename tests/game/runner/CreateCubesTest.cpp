@@ -49,12 +49,12 @@ TEST_F(CreateCubesTest, BuildsTheColumnLabelledFiveMoneyPerStep) {
         EXPECT_NEAR(step.LocalPosition().y, 0.5f * i, 1e-5f);
         EXPECT_NEAR(step.LocalPosition().z, 0.0f, 1e-5f);
         EXPECT_NEAR(glm::abs(glm::dot(step.LocalRotation(), Engine::IdentityQuat())), 1.0f, 1e-5f);
-        auto* spec = step.GetComponent<BoardSpec>();
-        ASSERT_NE(spec, nullptr);
+        auto* label = step.GetComponent<BoardSpec>();
+        ASSERT_NE(label, nullptr);
         // The label reference points into the clone, not at the template.
-        ASSERT_TRUE(spec->number);
-        EXPECT_TRUE(spec->number->GetObject().IsChildOf(step));
-        EXPECT_EQ(spec->Text(), std::to_string(i * 5));
+        ASSERT_TRUE(label->number);
+        EXPECT_TRUE(label->number->GetObject().IsChildOf(step));
+        EXPECT_EQ(label->Text(), std::to_string(i * 5));
     }
     // Straight up in the board's frame, whichever way the board faces.
     EXPECT_NEAR(board.Child(11).Position().y, 1.0f + 5.5f, 1e-4f);
