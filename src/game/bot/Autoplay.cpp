@@ -5,6 +5,7 @@
 #include "game/flow/EventManager.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/GameplayController.h"
+#include "game/flow/MenuReturnPrompts.h"
 #include "game/levels/LevelController.h"
 #include "game/persistence/PlayerPrefKeys.h"
 #include "game/runner/PlayerController.h"
@@ -44,11 +45,13 @@ AutoplaySession::AutoplaySession(Engine::Scene& scene, Settings settings)
     CurrencyManager::CurrencyEarned().Add(this, [this](CurrencyType type, int32_t amount) {
         if (_phase == Phase::Playing && type == CurrencyType::Gold) _current.gold += amount;
     });
+    MenuReturnPrompts::Closed().Add(this, [this] { _promptsPending = false; });
 }
 
 AutoplaySession::~AutoplaySession() {
     EventManager::UpdateGoldCount().Remove(this);
     CurrencyManager::CurrencyEarned().Remove(this);
+    MenuReturnPrompts::Closed().Remove(this);
 }
 
 bool AutoplaySession::AllSucceeded() const {
@@ -73,6 +76,16 @@ void AutoplaySession::BeforeFrame() {
     GameState state = manager->CurrentGameState();
     switch (_phase) {
     case Phase::WaitMenu:
+        if (state == GameState::Menu && (_promptsPending || MenuReturnPrompts::IsShowing())) {
+            // A won level's prompts come up behind the fade and cover the menu until the last
+            // one closed: look, then leave each as soon as it lets us.
+            _menuFrames = 0;
+            if (++_promptFrames >= _settings.promptDelayFrames && MenuReturnPrompts::Dismiss())
+                _promptFrames = 0;
+            if (_phaseFrames > _settings.menuTimeoutFrames) Stop("prompt-stuck");
+            break;
+        }
+        _promptFrames = 0;
         _menuFrames = state == GameState::Menu && AutoplayBot::CurrentRunner() ? _menuFrames + 1 : 0;
         if (_menuFrames >= _settings.startDelayFrames) {
             BeginLevel();
@@ -88,12 +101,14 @@ void AutoplaySession::BeforeFrame() {
         _bot.Release();
         if (state == GameState::Menu) {
             // Something else already took the game back (a success screen of its own).
+            _promptsPending = !_results.empty() && _results.back().result == "success";
             _phase = Phase::WaitMenu;
             _phaseFrames = 0;
             _menuFrames = 0;
         } else if (_phaseFrames >= _settings.claimDelayFrames &&
                    (state == GameState::FinishSuccess || state == GameState::FinishFail)) {
             // No success screen to press claim on yet: go back as the claim would.
+            _promptsPending = state == GameState::FinishSuccess;
             manager->ReturnMenu();
             _phase = Phase::WaitMenu;
             _phaseFrames = 0;
@@ -122,7 +137,7 @@ void AutoplaySession::AfterFrame() {
         else if (_phaseFrames > _settings.levelTimeoutFrames)
             Stop("timeout");
     } else if (_phase == Phase::WaitMenu && static_cast<int>(_results.size()) >= _settings.levels &&
-               state == GameState::Menu) {
+               state == GameState::Menu && !_promptsPending && !MenuReturnPrompts::IsShowing()) {
         _phase = Phase::Finished;
         _done = true;
     }

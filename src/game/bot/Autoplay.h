@@ -3,8 +3,9 @@
 // menu after a short wait (as a player pressing claim would). One result per level, printed by
 // `--autoplay N` as one JSON line.
 //
-// The session only asks what a player could ask (the start request, ReturnMenu) and feeds the
-// finger; the game's own launch (intro, loading) is left to whoever drives the loop.
+// The session only asks what a player could ask (the start request, ReturnMenu, leaving a prompt
+// of the menu return once it can be left) and feeds the finger; the game's own launch (intro,
+// loading) is left to whoever drives the loop.
 #pragma once
 
 #include "game/bot/AutoplayBot.h"
@@ -45,6 +46,9 @@ public:
         int levels = 1;
         int startDelayFrames = 30; // in the menu before pressing start
         int claimDelayFrames = 90; // on the success screen before going back
+        // Looking at a prompt over the menu (the leaderboard's climb) before leaving it, once
+        // it can be left.
+        int promptDelayFrames = 30;
         int64_t levelTimeoutFrames = 60 * 240;
         int64_t menuTimeoutFrames = 60 * 120; // to reach the menu at all
         AutoplayBot::Settings bot;
@@ -92,6 +96,8 @@ private:
     const void* _startingCup = nullptr;
     Engine::Ref<CurrencyController> _counter; // the in-level money
     int64_t _menuFrames = 0;
+    int64_t _promptFrames = 0;
+    bool _promptsPending = false; // back from a won level; its prompts have not all closed yet
     int64_t _offlineFrames = 0;
     bool _sawStack = false;
     bool _atFinish = false;

@@ -2,6 +2,7 @@
 
 #include "game/flow/EventManager.h"
 #include "game/flow/GameplayController.h"
+#include "game/flow/MenuReturnPrompts.h"
 #include "game/persistence/PlayerPrefKeys.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
@@ -158,8 +159,11 @@ void GameManager::RetryGameplay() {
 
 void GameManager::ReturnMenu() {
     Engine::Ref<GameplayController> controller = gameplayController;
-    ChangeCurrentGameState(GameState::Menu, [controller] {
+    // Only a won level brings up the prompts of the menu return (the climb, the rating).
+    const bool won = _currentGameState == GameState::FinishSuccess;
+    ChangeCurrentGameState(GameState::Menu, [controller, won] {
         if (controller) controller->NextLevel();
+        if (won) MenuReturnPrompts::Run();
     });
 }
 
