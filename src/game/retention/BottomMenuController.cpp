@@ -8,8 +8,10 @@ namespace Game {
 
 void BottomMenuController::Reflect(Engine::TypeBuilder<BottomMenuController>& t) {
     t.Field("mainMenu", &BottomMenuController::mainMenu)
+        .Field("shopPanel", &BottomMenuController::shopPanel)
         .Field("inventoryPanel", &BottomMenuController::inventoryPanel)
         .Field("upgradePanel", &BottomMenuController::upgradePanel)
+        .Field("eventPanel", &BottomMenuController::eventPanel)
         .Field("shopButton", &BottomMenuController::shopButton)
         .Field("inventoryButton", &BottomMenuController::inventoryButton)
         .Field("menuButton", &BottomMenuController::menuButton)
@@ -20,7 +22,9 @@ void BottomMenuController::Reflect(Engine::TypeBuilder<BottomMenuController>& t)
 
 void BottomMenuController::Register() {
     _buttons = {shopButton, inventoryButton, menuButton, upgradeButton, eventButton};
-    _panels = {mainMenu};
+    _panels.clear();
+    for (const auto& page : {mainMenu, shopPanel, inventoryPanel, upgradePanel, eventPanel})
+        if (page) _panels.push_back(page);
 }
 
 void BottomMenuController::OnCreate() {
@@ -52,6 +56,22 @@ void BottomMenuController::OnStart() {
     OnPanelActivated.Invoke(PanelType::MainMenu);
 }
 
+UIPanel* BottomMenuController::PanelOf(PanelType type) const {
+    switch (type) {
+    case PanelType::Shop:
+        return shopPanel.Get();
+    case PanelType::Inventory:
+        return inventoryPanel.Get();
+    case PanelType::MainMenu:
+        return mainMenu.Get();
+    case PanelType::Upgrade:
+        return upgradePanel.Get();
+    case PanelType::Event:
+        return eventPanel.Get();
+    }
+    return nullptr;
+}
+
 BottomMenuButton* BottomMenuController::TabOf(PanelType type) const {
     switch (type) {
     case PanelType::Shop:
@@ -70,12 +90,26 @@ BottomMenuButton* BottomMenuController::TabOf(PanelType type) const {
 
 void BottomMenuController::OnTabPressed(PanelType type) {
     if (BottomMenuButton* tab = TabOf(type)) ShowButton(*tab);
-    if (type == PanelType::MainMenu) {
-        if (mainMenu) mainMenu->ShowPanel();
-        ChangePanel(_activePanel.Get(), mainMenu.Get());
-        _activePanel = mainMenu;
-    }
+    if (UIPanel* page = PanelOf(type)) ActivatePage(*page);
     OnPanelActivated.Invoke(type);
+}
+
+void BottomMenuController::ActivatePage(UIPanel& page) {
+    UIPanel* old = _activePanel.Get();
+    page.ShowPanel();
+    ChangePanel(old, &page);
+    _activePanel = &page;
+    if (!old || old == &page) return;
+    // Pages of equal order do not slide: the old one goes at once.
+    if (old->order == page.order) {
+        old->HidePanel(true);
+        return;
+    }
+    // Hidden once it has slid out, unless the player came back to it meanwhile.
+    Engine::Ref<UIPanel> leaving(old);
+    Engine::Tween::DelayedCall(UIPanel::MoveSeconds, [this, leaving] {
+        if (leaving && _activePanel.Get() != leaving.Get()) leaving->HidePanel(true);
+    }).SetTarget(*this);
 }
 
 void BottomMenuController::ShowButton(BottomMenuButton& chosen) {

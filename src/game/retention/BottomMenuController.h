@@ -1,7 +1,13 @@
 // BottomMenuController: the bottom bar of five tabs (Shop, Inventory, Main menu, Upgrade, Event).
 // A press selects its tab (it widens, lifts its icon, shows its caption, and the highlight moves
-// under it) and tells listeners which tab was chosen. Of the pages it only brings back the main
-// menu itself; a listener of OnPanelActivated shows any other page.
+// under it), brings the tab's page on screen and tells listeners which tab was chosen.
+//
+// Pages: every tab may have one (mainMenu, shopPanel, inventoryPanel, upgradePanel, eventPanel;
+// a tab without one only selects itself and leaves the visible page as it is). The chosen page is
+// shown and slides in by the pages' `order` (a higher order enters from the right, the old page
+// leaves to the left, and the other way round); the old page is hidden once its slide is over,
+// unless it has been chosen again by then. OnPanelActivated is raised after the page changed, so
+// ActivePanel() already reads the new page.
 #pragma once
 
 #include "game/retention/BottomMenuButton.h"
@@ -23,8 +29,10 @@ public:
     Engine::Event<PanelType> OnPanelActivated;
 
     Engine::Ref<UIPanel> mainMenu;
+    Engine::Ref<UIPanel> shopPanel;
     Engine::Ref<UIPanel> inventoryPanel;
     Engine::Ref<UIPanel> upgradePanel;
+    Engine::Ref<UIPanel> eventPanel;
     Engine::Ref<BottomMenuButton> shopButton;
     Engine::Ref<BottomMenuButton> inventoryButton;
     Engine::Ref<BottomMenuButton> menuButton;
@@ -38,6 +46,8 @@ public:
     // What a press on a tab does (the tab buttons call it).
     void OnTabPressed(PanelType type);
     UIPanel* ActivePanel() const { return _activePanel.Get(); }
+    // The page of a tab; null when the tab has none.
+    UIPanel* PanelOf(PanelType type) const;
 
     void OnCreate() override;
     void OnStart() override;
@@ -52,6 +62,8 @@ private:
     void ShowButtonStatic(BottomMenuButton& tab);
     void SetPivotPosition(BottomMenuButton& tab, float duration);
     void ChangePanel(UIPanel* oldPanel, UIPanel* newPanel);
+    // Shows `page`, slides it in over the active one and makes it the active page.
+    void ActivatePage(UIPanel& page);
 
     std::vector<Engine::Ref<BottomMenuButton>> _buttons;
     std::vector<Engine::Ref<UIPanel>> _panels;

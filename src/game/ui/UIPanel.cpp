@@ -70,7 +70,7 @@ void UIPanel::MovePanel(UIMoveDirection direction) {
     // The value is the negated x: LeftIn enters from the right (x from +w to 0).
     Engine::Ref<Engine::UI::RectTransform> target(rect);
     Engine::Tween::Value<float>(
-        from, to, 0.25f,
+        from, to, MoveSeconds,
         [target](float v) {
             if (target) target->SetAnchoredPosition({-v, 0.0f});
         },

@@ -23,6 +23,8 @@ class UIPanel : public Engine::Component {
 public:
     // Place among sibling pages; the bottom bar slides by the difference of two orders.
     int32_t order = 0;
+    // Length of a MovePanel slide.
+    static constexpr float MoveSeconds = 0.25f;
 
     Engine::Event<> OnPanelShown;
     Engine::Event<> OnPanelHidden;

@@ -145,4 +145,87 @@ TEST_F(BottomBarTest, SwitchedOffTheBarLeavesOnlyTheMainMenu) {
     EXPECT_FALSE(controller->pivot->GetObject().ActiveSelf());
 }
 
+// ---------------------------------------------------------------- pages of the tabs
+
+class BottomBarPagesTest : public BottomBarTest {
+protected:
+    void SetUp() override {
+        BottomBarTest::SetUp();
+        mainMenu->order = 2;
+        shop = &MakePanel<UIPanel>("ShopPage", false);
+        shop->order = 0;
+        upgrade = &MakePanel<UIPanel>("UpgradePage", false);
+        upgrade->order = 3;
+        controller->shopPanel = shop;
+        controller->upgradePanel = upgrade;
+        controller->OnPanelActivated.Add(
+            &activePages, [this](PanelType) { activePages.push_back(controller->ActivePanel()); });
+    }
+    static float X(UIPanel& page) {
+        return page.GetObject().GetComponent<Engine::UI::RectTransform>()->AnchoredPosition().x;
+    }
+    UIPanel* shop = nullptr;
+    UIPanel* upgrade = nullptr;
+    std::vector<UIPanel*> activePages;
+};
+
+TEST_F(BottomBarPagesTest, AHigherPageEntersFromTheRightAndTheOldOneLeavesLeftThenHides) {
+    tabs[3]->button->Press();
+    EXPECT_EQ(activePages, (std::vector<UIPanel*>{upgrade})) << "told after the page changed";
+    EXPECT_TRUE(upgrade->IsShown());
+    Step(6); // about 0.1 s of the 0.25 s slide
+    EXPECT_GT(X(*upgrade), 0) << "coming in from the right";
+    EXPECT_LT(X(*mainMenu), 0) << "leaving to the left";
+    EXPECT_TRUE(mainMenu->IsShown()) << "still on screen while it slides";
+    Step(10);
+    EXPECT_FLOAT_EQ(X(*upgrade), 0);
+    EXPECT_FLOAT_EQ(X(*mainMenu), -1080);
+    EXPECT_FALSE(mainMenu->IsShown()) << "hidden once it is out";
+    EXPECT_FALSE(mainMenu->GetObject().ActiveSelf());
+    EXPECT_EQ(controller->ActivePanel(), upgrade);
+}
+
+TEST_F(BottomBarPagesTest, ALowerPageEntersFromTheLeftAndHomeComesBackFromTheRight) {
+    tabs[0]->button->Press();
+    Step(6);
+    EXPECT_LT(X(*shop), 0) << "the shop's order is lower: it enters from the left";
+    EXPECT_GT(X(*mainMenu), 0);
+    Step(10);
+    EXPECT_FALSE(mainMenu->IsShown());
+    tabs[2]->button->Press();
+    EXPECT_TRUE(mainMenu->IsShown());
+    Step(6);
+    EXPECT_GT(X(*mainMenu), 0) << "home has the higher order now";
+    Step(10);
+    EXPECT_FLOAT_EQ(X(*mainMenu), 0);
+    EXPECT_FALSE(shop->IsShown());
+    EXPECT_EQ(activePages, (std::vector<UIPanel*>{shop, mainMenu}));
+}
+
+TEST_F(BottomBarPagesTest, APageChosenAgainBeforeItsSlideEndsStaysShown) {
+    tabs[3]->button->Press();
+    Step(5);
+    tabs[2]->button->Press();
+    Step(30);
+    EXPECT_TRUE(mainMenu->IsShown());
+    EXPECT_FLOAT_EQ(X(*mainMenu), 0) << "the later slide ends last";
+    EXPECT_FALSE(upgrade->IsShown());
+    EXPECT_EQ(controller->ActivePanel(), mainMenu);
+}
+
+TEST_F(BottomBarPagesTest, ATabWithoutAPageLeavesTheVisibleOne) {
+    tabs[4]->button->Press();
+    Step(30);
+    EXPECT_TRUE(mainMenu->IsShown());
+    EXPECT_FLOAT_EQ(X(*mainMenu), 0);
+    EXPECT_EQ(controller->ActivePanel(), mainMenu);
+}
+
+TEST_F(BottomBarPagesTest, PagesStartHiddenAndStayHiddenWithTheBarOff) {
+    upgrade->ShowPanel();
+    controller->DisablePanel();
+    EXPECT_FALSE(upgrade->IsShown());
+    EXPECT_TRUE(mainMenu->IsShown());
+}
+
 } // namespace
