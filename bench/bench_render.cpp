@@ -1,30 +1,30 @@
-// Render benchmark: one frame of the GLES backend (collect, cull, batch, draw, present) with a
-// stack of 10, 100 and 300 dressed cups trailing ahead of the runner on a road, under the game
-// camera. Reports the time per frame and the draw calls, triangles and instances of a frame;
-// the draw calls should stay flat as the stack grows. Needs a display (run under xvfb-run);
-// without one it says so and measures nothing.
+// Render benchmark: one frame of the game's real scene (a started level whose runner carries a
+// stack of N dressed cups, see GameScene.h) drawn by the GLES backend with its UI at 720x1280 in
+// a hidden window: collect, cull, batch, draw, present (which waits for the frame). Arguments:
+// the stack size and the engine's quality level (1 Low, 2 Mid, 3 High). Reports the time per
+// frame and the draw calls, see-through draws, shadow passes and triangles of a frame; the draw
+// calls should stay flat as the stack grows. Needs a display (run under xvfb-run); without one it
+// says so and measures nothing.
+//
+// With TUMBLER_BENCH_SHOTS=DIR each case also writes its last frame to DIR/q<level>-c<cups>.png.
+#include "GameScene.h"
 #include "platform/app/desktop/DesktopHost.h"
-#include "platform/camera/Camera.h"
-#include "platform/core/Resources.h"
-#include "platform/core/Scene.h"
-#include "platform/core/SceneObject.h"
-#include "platform/render/Lighting.h"
-#include "platform/render/MeshRenderer.h"
+#include "platform/render/NullRenderer.h"
 #include "platform/render/QualitySettings.h"
-#include "platform/render/RenderFrame.h"
 #include "platform/render/Renderer.h"
-#include "platform/render/RoadMesh.h"
-#include "platform/render/UiDrawList.h"
-#include "platform/spline/SplinePath.h"
+#include "platform/ui/UiSystem.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 using namespace Engine;
 
 namespace {
+
+constexpr int Width = 720, Height = 1280;
 
 DesktopHost* Host() {
     static std::unique_ptr<DesktopHost> host = [] {
@@ -32,111 +32,76 @@ DesktopHost* Host() {
         DesktopHost::Options o;
         o.visible = false;
         o.vsync = false;
-        if (!h->Open(540, 960, "bench_render", o) || !h->GetRenderer()) h.reset();
+        if (!h->Open(Width, Height, "bench_render", o) || !h->GetRenderer()) h.reset();
         return h;
     }();
     return host.get();
 }
 
-AssetRef<Material> Mat(const std::string& path) {
-    return {path, Resources::Load<Material>(path)};
+void Count(benchmark::State& state, const RenderStats& s) {
+    state.counters["drawCalls"] = s.drawCalls;
+    state.counters["seeThroughDraws"] = s.transparentDrawCalls;
+    state.counters["seeThroughParts"] = s.transparentParts;
+    state.counters["shadowDraws"] = s.shadowDrawCalls;
+    state.counters["shadowPasses"] = s.shadowPasses;
+    state.counters["triangles"] = s.triangles;
 }
 
-void Add(Scene& scene, SceneObject* parent, const std::string& mesh, std::vector<std::string> materials,
-         Vec3 pos, Vec3 euler = Vec3(0)) {
-    SceneObject& o = scene.CreateObject(mesh, parent);
-    o.SetLocalPosition(pos);
-    o.SetLocalEulerAngles(euler);
-    auto& r = o.AddComponent<MeshRenderer>();
-    r.mesh = MeshRef{mesh, nullptr, Resources::Load<Mesh>(mesh)};
-    for (auto& m : materials)
-        r.materials.push_back(Mat(m));
-}
-
-void BuildScene(Scene& scene, int cups) {
-    scene.CreateObject("Settings").AddComponent<RenderSettings>();
-    SceneObject& sun = scene.CreateObject("Sun");
-    sun.SetEulerAngles(Vec3(50, 35, 0));
-    sun.AddComponent<Light>();
-    SceneObject& cam = scene.CreateObject("Camera");
-    cam.SetPosition(Vec3(0, 7, -8));
-    cam.SetEulerAngles(Vec3(30, 0, 0));
-    cam.AddComponent<Camera>().farClipPlane = 150;
-    SceneObject& road = scene.CreateObject("Road");
-    road.AddComponent<SplinePath>().SetPoints({Vec3(0, 0, -10), Vec3(0, 0, 200), Vec3(0, 0, 400)});
-    road.AddComponent<RoadMesh>().material = Mat("Materials/Road");
-    SceneObject& runner = scene.CreateObject("Runner");
-    Add(scene, &runner, "Meshes/Runner/Body", {"Materials/Runner/Body"}, Vec3(0));
-    const char* liquids[] = {"Orange", "Pink", "Lime", "Blue", "Purple"};
-    for (int i = 0; i < cups; ++i) {
-        // The stack's spacing: one cup every 1.25 units ahead of the runner.
-        SceneObject& cup = scene.CreateObject("Cup");
-        cup.SetPosition(Vec3(0, 0.5f, 1.25f * (i + 1)));
-        SceneObject& liquid = scene.CreateObject("Liquid", &cup);
-        auto& s = liquid.AddComponent<SkinnedMeshRenderer>();
-        s.mesh =
-            MeshRef{"Meshes/Cup/TumblerLiquid", nullptr, Resources::Load<Mesh>("Meshes/Cup/TumblerLiquid")};
-        for (int k = 0; k < 3; ++k)
-            s.materials.push_back(Mat(std::string("Materials/Liquid/") + liquids[(i + k) % 5]));
-        s.blendShapeWeights = {100, i % 2 ? 0.0f : 100.0f, 0};
-        Add(scene, &cup, "Meshes/Cup/Tumbler", {"Materials/Glass"}, Vec3(0));
-        Add(scene, &cup, "Meshes/Dressing/Lemon", {"Materials/Dressing/Lemon"}, Vec3(-0.24f, 0.74f, 0),
-            Vec3(0, 60, 0));
-        Add(scene, &cup, "Meshes/Dressing/Straw", {"Materials/Dressing/Straw"}, Vec3(0.04f, 0.1f, 0),
-            Vec3(0, 30, 12));
-    }
-}
-
-void BM_RenderFrame(benchmark::State& state) {
+void BM_GameFrame(benchmark::State& state) {
     DesktopHost* host = Host();
     if (!host) {
         state.SkipWithError("no display for a GL window (run under xvfb-run)");
         return;
     }
-    Resources::SetContentRoot(TUMBLER_CONTENT_DIR);
-    QualitySettings::SetQualityLevel(2); // the default (Mid): hard shadows, full scale
-    Scene scene;
-    Scene::SetCurrent(&scene);
-    BuildScene(scene, static_cast<int>(state.range(0)));
-    scene.RunFrame(1.0f / 60.0f);
+    BenchScene::Level level = BenchScene::LevelWithStack(static_cast<int>(state.range(0)), 0);
+    if (!level.error.empty()) {
+        state.SkipWithError(level.error.c_str());
+        return;
+    }
+    QualitySettings::SetQualityLevel(static_cast<int>(state.range(1)));
     Renderer* renderer = host->GetRenderer();
-    UiDrawList ui;
     Vec2 fb = host->FramebufferSize();
-    for (int warm = 0; warm < 3; ++warm) {
-        renderer->Render(scene, int(fb.x), int(fb.y));
+    Input::SetScreen(fb, Input::DefaultDpi);
+    auto frame = [&] {
+        level.Frame();
+        UI::DrawFrame(*level.scene, *renderer, int(fb.x), int(fb.y));
+        host->Present(); // waits for the frame, so each iteration is one whole frame
+    };
+    for (int warm = 0; warm < 10; ++warm)
+        frame();
+    for (auto _ : state)
+        frame();
+    Count(state, renderer->Stats());
+    if (const char* dir = std::getenv("TUMBLER_BENCH_SHOTS")) {
+        level.Frame();
+        UI::DrawFrame(*level.scene, *renderer, int(fb.x), int(fb.y));
+        host->SaveScreenshot(std::string(dir) + "/q" + std::to_string(state.range(1)) + "-c" +
+                             std::to_string(state.range(0)) + ".png");
         host->Present();
     }
-    for (auto _ : state) {
-        renderer->Render(scene, int(fb.x), int(fb.y));
-        renderer->RenderUi(ui, int(fb.x), int(fb.y));
-        host->Present(); // waits for the frame, so each iteration is one whole frame
-    }
-    const RenderStats& s = renderer->Stats();
-    state.counters["drawCalls"] = s.drawCalls;
-    state.counters["triangles"] = s.triangles;
-    state.counters["instances"] = s.instances;
-    state.counters["visible"] = s.visibleRenderers;
-    Scene::SetCurrent(nullptr);
+    level.scene.reset();
 }
-BENCHMARK(BM_RenderFrame)->Arg(10)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GameFrame)
+    ->ArgsProduct({{1, 40, 150, 300}, {1, 2}})
+    ->ArgNames({"cups", "quality"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
-// The CPU side alone (collecting, culling and batching), without GL.
+// The CPU side alone (collecting, culling and batching the 3D frame), without GL.
 void BM_CollectFrame(benchmark::State& state) {
-    Resources::SetContentRoot(TUMBLER_CONTENT_DIR);
-    Scene scene;
-    Scene::SetCurrent(&scene);
-    BuildScene(scene, static_cast<int>(state.range(0)));
-    scene.RunFrame(1.0f / 60.0f);
-    FrameBuilder builder;
-    FrameData frame;
-    for (auto _ : state) {
-        builder.Build(scene, 540, 960, frame);
-        benchmark::DoNotOptimize(frame.opaque.data());
+    BenchScene::Level level = BenchScene::LevelWithStack(static_cast<int>(state.range(0)), 0);
+    if (!level.error.empty()) {
+        state.SkipWithError(level.error.c_str());
+        return;
     }
-    state.counters["batches"] = static_cast<double>(frame.opaque.size() + frame.transparent.size());
-    Scene::SetCurrent(nullptr);
+    QualitySettings::SetQualityLevel(2);
+    NullRenderer counter;
+    for (auto _ : state)
+        counter.Render(*level.scene, Width, Height);
+    Count(state, counter.Stats());
+    level.scene.reset();
 }
-BENCHMARK(BM_CollectFrame)->Arg(10)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CollectFrame)->Arg(1)->Arg(50)->Arg(150)->Arg(300)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

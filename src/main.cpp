@@ -8,15 +8,18 @@
 
 #if defined(TUMBLER_HAS_WINDOW) && !defined(__EMSCRIPTEN__)
 #include "platform/app/desktop/DesktopHost.h"
+#include "platform/core/DeviceClock.h"
 #include "platform/render/Renderer.h"
 #include "platform/services/desktop/DesktopServices.h"
 #include "platform/ui/UiSystem.h"
 
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
-int RunDesktop(Engine::GameLoop& loop, const Engine::AppOptions& options) {
+int RunDesktop(Engine::GameLoop& loop, const Engine::AppOptions& options,
+               const std::function<bool()>& keepGoing) {
     Engine::DesktopHost host;
     if (!host.Open(options.width, options.height, "Tumbler Rush")) {
         std::fprintf(stderr,
@@ -27,19 +30,21 @@ int RunDesktop(Engine::GameLoop& loop, const Engine::AppOptions& options) {
     }
     Engine::Renderer* renderer = host.GetRenderer();
     double last = host.Time();
+    // The bot's levels advance by fixed steps, as headless, however long a frame takes to draw.
+    bool fixedSteps = options.autoplay > 0;
     for (int frame = 0; !host.ShouldClose() && (options.frames < 0 || frame < options.frames); ++frame) {
+        if (keepGoing && !keepGoing()) break;
         host.PollEvents();
         double now = host.Time();
-        loop.Frame(static_cast<float>(now - last));
+        if (fixedSteps) Engine::DeviceClock::Advance(Engine::FixedStep);
+        loop.Frame(fixedSteps ? Engine::FixedStep : static_cast<float>(now - last));
         last = now;
         Engine::Vec2 size = host.FramebufferSize();
         int width = static_cast<int>(size.x), height = static_cast<int>(size.y);
-        if (renderer) {
-            renderer->Render(loop.GetScene(), width, height);
-            Engine::UI::RenderUi(loop.GetScene(), *renderer, width, height);
-        }
+        if (renderer) Engine::UI::DrawFrame(loop.GetScene(), *renderer, width, height);
         bool lastFrame = options.frames >= 0 && frame == options.frames - 1;
         if (lastFrame && !options.screenshot.empty() && !host.SaveScreenshot(options.screenshot)) return 1;
+        Engine::PhaseTimer present(Engine::FrameStats::Phase::Present);
         host.Present();
     }
     return 0;

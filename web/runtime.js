@@ -5,6 +5,8 @@
 //                              times, canvas, dpi, touch, audio (see WebHost::State)
 //   window.tumbler.actions()   names of the actions the game registered
 //   window.tumbler.act(name)   runs one; false when there is none of that name
+//   window.tumbler.stats()     frame statistics since the last call: an array of records (draw
+//                              calls, see-through parts, shadow passes, ms per phase; at most 600)
 //   window.tumbler.firstFrameMs  milliseconds from navigation to the first drawn frame
 (function() {
   var hook = window.tumbler = window.tumbler || {};
@@ -14,6 +16,12 @@
   };
   hook.actions = function() {
     return hook.ready ? JSON.parse(UTF8ToString(Module['_tumbler_hook_actions']())) : [];
+  };
+  hook.stats = function() {
+    if (!hook.ready) return [];
+    return UTF8ToString(Module['_tumbler_hook_stats']()).split('\n').filter(function(line) {
+      return line.length > 0;
+    }).map(function(line) { return JSON.parse(line); });
   };
   hook.act = function(name) {
     var index = hook.actions().indexOf(name);

@@ -5,13 +5,17 @@
 #include "game/flow/GameManager.h"
 #include "game/levels/LevelValidation.h"
 #include "platform/core/DeviceClock.h"
+#include "platform/core/FrameStats.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Template.h"
+#include "platform/input/Input.h"
 #include "platform/input/TouchScript.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/NullRenderer.h"
+#include "platform/render/QualitySettings.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/AppInfo.h"
 #include "platform/services/DataDirectory.h"
@@ -21,6 +25,7 @@
 #include "platform/services/Haptics.h"
 #include "platform/services/PreferenceStore.h"
 #include "platform/services/SaveFileStore.h"
+#include "platform/ui/UiSystem.h"
 
 #include <cstdio>
 #include <iostream>
@@ -161,6 +166,25 @@ int RunGame(const Engine::AppOptions& options, const GameHost& host) {
         touches.emplace(std::move(*script));
     }
 
+    if (options.quality >= 0) {
+        // As the settings panel stores it; the engine's levels 1 to 3 serve low, mid and high.
+        Engine::PreferenceStore::Current().SetInt("Quality", options.quality);
+        Engine::QualitySettings::SetQualityLevel(options.quality + 1);
+    }
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> statsFile(nullptr, std::fclose);
+    if (!options.statsFile.empty()) {
+        statsFile.reset(std::fopen(options.statsFile.c_str(), "w"));
+        if (!statsFile) {
+            std::fprintf(stderr, "tumbler: cannot write the statistics file \"%s\"\n",
+                         options.statsFile.c_str());
+            return 2;
+        }
+        Engine::FrameStats::SetSink([file = statsFile.get()](const Engine::FrameStats& f) {
+            std::fputs(f.ToJson().c_str(), file);
+            std::fputc('\n', file);
+        });
+    }
+
     auto scene = CreateGameScene();
     DebugOptions::Create();
     if (!options.headless && host.runDetached) return RunDetached(options, std::move(scene), host);
@@ -169,15 +193,32 @@ int RunGame(const Engine::AppOptions& options, const GameHost& host) {
         RunDebugActions(options, frame);
         if (touches) touches->Feed(frame);
     };
-    loop.afterFrame = [&](int64_t) { DriveLaunchWithoutPanels(*scene); };
+    // Headless runs with statistics draw through the null renderer, which counts what the GL one
+    // would draw at the headless screen size.
+    std::unique_ptr<Engine::NullRenderer> counter;
+    bool drawsHeadless = statsFile && (options.headless || options.autoplay > 0) && !options.show;
+    if (drawsHeadless) counter = std::make_unique<Engine::NullRenderer>();
+    loop.afterFrame = [&](int64_t) {
+        DriveLaunchWithoutPanels(*scene);
+        if (counter) {
+            Engine::Vec2 size = Engine::Input::ScreenSize();
+            Engine::UI::DrawFrame(*scene, *counter, static_cast<int>(size.x), static_cast<int>(size.y));
+        }
+    };
 
     int code = 0;
     if (options.autoplay > 0) {
-        // The bot always plays headless: fixed steps, simulated clocks.
+        // The bot plays on fixed steps and simulated clocks, in a window only when asked.
         if (!Engine::DeviceClock::IsManual()) Engine::DeviceClock::SetNow(Engine::DeviceClock::Now());
-        code = RunAutoplay(loop, options.autoplay, std::cout);
+        FrameDriver windowed;
+        if (options.show && !options.headless && host.runWindowed)
+            windowed = [&](Engine::GameLoop& l, const std::function<bool()>& keepGoing) {
+                code = host.runWindowed(l, options, keepGoing);
+            };
+        int played = RunAutoplay(loop, options.autoplay, std::cout, windowed);
+        if (code == 0) code = played;
     } else if (!options.headless && host.runWindowed) {
-        code = host.runWindowed(loop, options);
+        code = host.runWindowed(loop, options, nullptr);
     } else {
         // Headless without a frame count: ten seconds of game, enough to reach the menu.
         Engine::RunHeadless(loop, options.frames >= 0 ? options.frames : 600);
@@ -185,6 +226,8 @@ int RunGame(const Engine::AppOptions& options, const GameHost& host) {
     if (GameManager* manager = GameManager::Instance())
         Engine::Log::Info("Stopped after " + std::to_string(scene->FrameCount()) + " frames in state " +
                           Engine::EnumToString(manager->CurrentGameState()));
+    Engine::FrameStats::Flush();
+    Engine::FrameStats::SetSink(nullptr);
     scene.reset();
     Engine::PreferenceStore::Current().Flush();
     Engine::SaveFileStore::Current().Flush();

@@ -34,9 +34,11 @@ int ValidateContent();
 struct GameHost {
     // Installs the backends of the device services (stores, analytics, reachability...).
     std::function<void(const Engine::AppOptions&)> installServices;
-    // Runs the loop in a window until it closes (or --frames ran); returns the exit code.
-    // Empty on builds without a window.
-    std::function<int(Engine::GameLoop&, const Engine::AppOptions&)> runWindowed;
+    // Runs the loop in a window until it closes, --frames ran or `keepGoing` (when set) says stop;
+    // with --autoplay the frames are fixed 1/60 s steps on simulated clocks, as headless. Returns
+    // the exit code. Empty on builds without a window.
+    std::function<int(Engine::GameLoop&, const Engine::AppOptions&, const std::function<bool()>& keepGoing)>
+        runWindowed;
     // Hosts whose frames arrive after main has returned (the browser's frame callback): takes
     // the loop, which owns the scene and what its hooks touch, and returns at once; the game
     // then runs on without RunGame. Empty on other builds.

@@ -228,7 +228,7 @@ void AutoplaySession::Stop(std::string result) {
 
 // ---------------------------------------------------------------- the command
 
-int RunAutoplay(Engine::GameLoop& loop, int levels, std::ostream& out) {
+int RunAutoplay(Engine::GameLoop& loop, int levels, std::ostream& out, const FrameDriver& run) {
     if (levels <= 0) {
         Engine::Log::Error("Autoplay: the number of levels must be at least 1 (got " +
                            std::to_string(levels) + ")");
@@ -248,7 +248,11 @@ int RunAutoplay(Engine::GameLoop& loop, int levels, std::ostream& out) {
         if (after) after(frame);
         session.AfterFrame();
     };
-    Engine::RunHeadless(loop, -1, [&session] { return !session.Done(); });
+    auto keepGoing = [&session] { return !session.Done(); };
+    if (run)
+        run(loop, keepGoing);
+    else
+        Engine::RunHeadless(loop, -1, keepGoing);
     loop.beforeFrame = before;
     loop.afterFrame = after;
     return session.AllSucceeded() ? 0 : 1;

@@ -104,7 +104,9 @@ private:
 };
 
 // Plays `levels` levels on the loop's scene (its hooks run as before around the bot's) and
-// prints one JSON line per level to `out`. 0 when every level was won.
-int RunAutoplay(Engine::GameLoop& loop, int levels, std::ostream& out);
+// prints one JSON line per level to `out`. 0 when every level was won. `run` drives the frames
+// until its predicate says stop (default: headless fixed steps).
+using FrameDriver = std::function<void(Engine::GameLoop&, const std::function<bool()>& keepGoing)>;
+int RunAutoplay(Engine::GameLoop& loop, int levels, std::ostream& out, const FrameDriver& run = nullptr);
 
 } // namespace Game

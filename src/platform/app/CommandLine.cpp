@@ -16,7 +16,8 @@ bool ParseNumber(std::string_view text, T& out) {
 std::string UsageLine(const std::string& program) {
     return "usage: " + program +
            " [--headless] [--frames N] [--seed S] [--data-dir DIR] [--content DIR] [--validate-content]"
-           " [--offline] [--autoplay N] [--screenshot FILE] [--touch-script FILE] [--debug-action "
+           " [--offline] [--autoplay N] [--show] [--stats FILE] [--quality low|mid|high] [--screenshot FILE] "
+           "[--touch-script FILE] [--debug-action "
            "NAME[=VALUE][@FRAME]]"
            " [--size WxH] [--help]";
 }
@@ -35,6 +36,13 @@ std::string HelpText(const std::string& program) {
            "  --validate-content      load every content file and level, print every problem, exit 1 on any\n"
            "  --offline               report no internet connection (try the no-connection screen)\n"
            "  --autoplay N            headless: the bot plays N levels; one JSON line per level\n"
+           "  --show                  with --autoplay: draw the bot's levels in a window (fixed 1/60 s\n"
+           "                          steps, as fast as the window draws)\n"
+           "  --stats FILE            one JSON line of frame statistics per frame (draw calls, triangles,\n"
+           "                          see-through parts, shadow passes, milliseconds per phase); headless\n"
+           "                          runs count what the GL renderer would draw\n"
+           "  --quality Q             start at graphics quality low, mid or high (stored, as the settings\n"
+           "                          panel would)\n"
            "  --screenshot FILE       write the last frame to a PNG (with --frames)\n"
            "  --touch-script FILE     headless: replay a scripted touch track\n"
            "  --debug-action NAME     run a debug option (NextLevel, RestartLevel, PrevLevel, "
@@ -77,6 +85,17 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
         } else if (arg == "--autoplay") {
             if (const char* v = need(i, arg); v && (!ParseNumber(v, o.autoplay) || o.autoplay < 1))
                 result.error = "--autoplay needs a number of levels >= 1, got \"" + std::string(v) + "\"";
+        } else if (arg == "--show") {
+            o.show = true;
+        } else if (arg == "--stats") {
+            if (const char* v = need(i, arg)) o.statsFile = v;
+        } else if (arg == "--quality") {
+            if (const char* v = need(i, arg)) {
+                std::string_view q = v;
+                o.quality = q == "low" ? 0 : q == "mid" ? 1 : q == "high" ? 2 : -1;
+                if (o.quality < 0)
+                    result.error = "--quality needs low, mid or high, got \"" + std::string(q) + "\"";
+            }
         } else if (arg == "--data-dir") {
             if (const char* v = need(i, arg)) o.dataDir = v;
         } else if (arg == "--content") {

@@ -20,6 +20,9 @@ struct AppOptions {
     bool validateContent = false;
     bool offline = false;
     int autoplay = 0;        // levels the bot plays, 0: off
+    bool show = false;       // with autoplay: draw the bot's levels in a window
+    std::string statsFile;   // write one JSON line of frame statistics per frame here
+    int quality = -1;        // graphics quality to start with (0 low, 1 mid, 2 high); -1: as stored
     std::string screenshot;  // write the last frame to this PNG
     std::string touchScript; // headless: a scripted touch track file
     struct DebugAction {

@@ -1,6 +1,7 @@
 #include "platform/app/GameLoop.h"
 
 #include "platform/core/DeviceClock.h"
+#include "platform/core/FrameStats.h"
 #include "platform/input/Input.h"
 #include "platform/services/PreferenceStore.h"
 #include "platform/services/SaveFileStore.h"
@@ -9,6 +10,7 @@ namespace Engine {
 
 void GameLoop::Frame(float realDelta) {
     int64_t frame = _scene.FrameCount() + 1;
+    FrameStats::BeginFrame(frame);
     if (beforeFrame) beforeFrame(frame);
     Input::BeginFrame();
     _scene.RunFrame(realDelta);

@@ -1,5 +1,6 @@
 #include "platform/core/Scene.h"
 
+#include "platform/core/FrameStats.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reflection.h"
 #include "platform/core/Template.h"
@@ -354,23 +355,49 @@ void Scene::RunFrame(float realDelta) {
         for (size_t i = 0; i < _phaseModules.size(); ++i)
             (_phaseModules[i]->*phase)();
     };
-    eachModule(&SceneModule::OnInput);
-    RunPendingStarts();
-    eachModule(&SceneModule::OnContacts);
-    // The byte per slot spares a visit to every component without a per-frame step.
-    for (size_t i = 0, n = _components.size(); i < n; ++i) {
-        if (!(_hooks[i] & Component::HookUpdate)) continue;
-        Component* c = _components[i];
-        if (c && c->_started && c->_enableCalled && !c->_destroyRequested) c->OnUpdate();
+    using Phase = FrameStats::Phase;
+    {
+        PhaseTimer t(Phase::Input);
+        eachModule(&SceneModule::OnInput);
     }
-    eachModule(&SceneModule::OnTimed);
-    for (size_t i = 0, n = _components.size(); i < n; ++i) {
-        if (!(_hooks[i] & Component::HookLateUpdate)) continue;
-        Component* c = _components[i];
-        if (c && c->_started && c->_enableCalled && !c->_destroyRequested) c->OnLateUpdate();
+    {
+        PhaseTimer t(Phase::Starts);
+        RunPendingStarts();
     }
-    eachModule(&SceneModule::OnEndOfFrame);
-    FlushDestroyed();
+    {
+        PhaseTimer t(Phase::Contacts);
+        eachModule(&SceneModule::OnContacts);
+    }
+    {
+        PhaseTimer t(Phase::Update);
+        // The byte per slot spares a visit to every component without a per-frame step.
+        for (size_t i = 0, n = _components.size(); i < n; ++i) {
+            if (!(_hooks[i] & Component::HookUpdate)) continue;
+            Component* c = _components[i];
+            if (c && c->_started && c->_enableCalled && !c->_destroyRequested) c->OnUpdate();
+        }
+    }
+    {
+        PhaseTimer t(Phase::Timed);
+        eachModule(&SceneModule::OnTimed);
+    }
+    {
+        PhaseTimer t(Phase::LateUpdate);
+        for (size_t i = 0, n = _components.size(); i < n; ++i) {
+            if (!(_hooks[i] & Component::HookLateUpdate)) continue;
+            Component* c = _components[i];
+            if (c && c->_started && c->_enableCalled && !c->_destroyRequested) c->OnLateUpdate();
+        }
+    }
+    {
+        PhaseTimer t(Phase::EndOfFrame);
+        eachModule(&SceneModule::OnEndOfFrame);
+    }
+    {
+        PhaseTimer t(Phase::Destroy);
+        FlushDestroyed();
+    }
+    PhaseTimer t(Phase::Layout);
     eachModule(&SceneModule::OnLayout);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/render/NullRenderer.h"
 
+#include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/ParticleSystem.h"
 
@@ -15,9 +16,16 @@ void CountFrame(const FrameData& f, RenderStats& s) {
             if (shadow) ++s.shadowDrawCalls;
             s.triangles += static_cast<int>(b.mesh->GetSubMesh(b.subMesh).indexCount / 3 * b.instanceCount);
             if (!shadow) s.instances += static_cast<int>(b.instanceCount);
+            if (!shadow && b.material->transparent) {
+                ++s.transparentDrawCalls;
+                s.transparentParts += static_cast<int>(b.instanceCount);
+            }
         }
     };
-    if (f.light.shadows > 0) batches(f.shadowCasters, true);
+    if (f.light.shadows > 0 && !f.shadowCasters.empty()) {
+        ++s.shadowPasses;
+        batches(f.shadowCasters, true);
+    }
     batches(f.opaque, false);
     batches(f.transparent, false);
     if (!f.texts.empty()) ++s.drawCalls; // every world text shares one glyph atlas

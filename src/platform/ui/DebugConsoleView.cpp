@@ -1,5 +1,6 @@
 #include "platform/ui/DebugConsoleView.h"
 
+#include "platform/core/FrameStats.h"
 #include "platform/core/Reflection.h"
 #include "platform/services/DebugConsole.h"
 #include "platform/ui/Layout.h"
@@ -59,6 +60,15 @@ void DebugConsoleView::Toggle(Scene& scene) {
         Open(scene);
 }
 
+void DebugConsoleView::OnUpdate() {
+    Text* stats = _stats.Get();
+    if (!stats) return;
+    _statsAge += GetScene().GetTime().unscaledDeltaTime;
+    if (_statsAge < StatsRefreshSeconds) return;
+    _statsAge = 0;
+    stats->SetText(FrameStats::Last().Summary());
+}
+
 void DebugConsoleView::ShowTitles() {
     _page.clear();
     Rebuild();
@@ -111,7 +121,7 @@ void DebugConsoleView::Rebuild() {
     // The list scrolls inside a masked view.
     RectTransform& view = UiFactory::CreateRect(panel.GetObject(), "View");
     view.SetAnchors({0, 0}, {1, 1});
-    view.SetOffsetMin({20, 180});
+    view.SetOffsetMin({20, 260});
     view.SetOffsetMax({-20, -RowHeight - 40});
     Image& catcher = view.GetObject().AddComponent<Image>();
     catcher.color = Color(0, 0, 0, 0);
@@ -221,6 +231,17 @@ void DebugConsoleView::Rebuild() {
     } else {
         _message = "the options \"" + _page + "\" are gone";
     }
+
+    // What the last frame cost, refreshed while the console is open.
+    Text& stats = UiFactory::CreateText(panel.GetObject(), "FrameStats", "", 30, {0, 80}, Style::TextDark);
+    RectTransform* sr = stats.GetRectTransform();
+    sr->SetAnchors({0, 0}, {1, 0});
+    sr->SetPivot({0.5f, 0});
+    sr->SetOffsetMin({40, 170});
+    sr->SetOffsetMax({-40, 250});
+    stats.alignment = TextAnchor::MiddleLeft;
+    _stats = Ref<Text>(&stats);
+    _statsAge = StatsRefreshSeconds;
 
     Text& message =
         UiFactory::CreateText(panel.GetObject(), "Message", _message, 40, {0, 140}, Rgb(0xD03030));

@@ -3,6 +3,7 @@
 // actions run on a press, integers and properties step with "-" and "+", booleans flip. It
 // opens with the backtick or F1 on desktop and with a 1.5-second press in the top-left corner
 // on touch screens (UiSystem watches both), and closes with its "Close" button or the same key.
+// Under the list it shows what the last frame cost (FrameStats), refreshed twice a second.
 #pragma once
 
 #include "platform/core/Component.h"
@@ -12,6 +13,8 @@
 #include <string>
 
 namespace Engine::UI {
+
+class Text;
 
 class DebugConsoleView : public Component {
 public:
@@ -29,12 +32,17 @@ public:
     // The last error an option reported ("" when the last run went well).
     const std::string& LastMessage() const { return _message; }
 
+    void OnUpdate() override;
+
     static void Reflect(TypeBuilder<DebugConsoleView>& t);
 
 private:
+    static constexpr float StatsRefreshSeconds = 0.5f;
     void Rebuild();
     std::string _page;
     std::string _message;
+    Ref<Text> _stats;
+    float _statsAge = 0;
 };
 
 } // namespace Engine::UI

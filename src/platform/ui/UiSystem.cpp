@@ -207,6 +207,18 @@ void RenderUi(Scene& scene, Renderer& renderer, int width, int height) {
     if (!list.Empty()) renderer.RenderUi(list, width, height);
 }
 
+void DrawFrame(Scene& scene, Renderer& renderer, int width, int height) {
+    {
+        PhaseTimer t(FrameStats::Phase::Render);
+        renderer.Render(scene, width, height);
+    }
+    {
+        PhaseTimer t(FrameStats::Phase::Ui);
+        RenderUi(scene, renderer, width, height);
+    }
+    renderer.PublishStats();
+}
+
 // ---------------------------------------------------------------- hit-testing
 
 std::vector<UiSystem::Hit> UiSystem::RaycastAll(Vec2 screen) const {

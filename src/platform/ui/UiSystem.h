@@ -91,5 +91,7 @@ private:
 
 // Draws every canvas of the scene through the renderer's UI path (after Render()).
 void RenderUi(Scene& scene, Renderer& renderer, int width, int height);
+// One whole frame: the 3D pass, then the UI, each timed, and the counts into the frame statistics.
+void DrawFrame(Scene& scene, Renderer& renderer, int width, int height);
 
 } // namespace Engine::UI

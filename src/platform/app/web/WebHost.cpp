@@ -23,6 +23,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <utility>
 #include <vector>
 
@@ -117,6 +118,10 @@ struct Host {
     bool audioStarted = false;
     bool hidden = false;
 
+    // Frame statistics since the test hook last took them, at most the last StatsKept.
+    static constexpr size_t StatsKept = 600;
+    std::deque<std::string> stats;
+
     std::function<Engine::Json()> provider;
     std::vector<std::pair<std::string, std::function<void()>>> actions;
 
@@ -193,10 +198,8 @@ struct Host {
         double drawStart = emscripten_get_now();
         if (frames == 0) firstGameMs = drawStart - now;
         if (!contextLost)
-            if (Engine::Renderer* r = GetRenderer()) {
-                r->Render(loop->GetScene(), width, height);
-                Engine::UI::RenderUi(loop->GetScene(), *r, width, height);
-            }
+            if (Engine::Renderer* r = GetRenderer())
+                Engine::UI::DrawFrame(loop->GetScene(), *r, width, height);
         if (frames == 0) firstDrawMs = emscripten_get_now() - drawStart;
         ++frames;
         timing.Add(static_cast<float>(emscripten_get_now() - now), deltaMs);
@@ -369,6 +372,13 @@ EMSCRIPTEN_KEEPALIVE const char* tumbler_hook_actions() {
     return text.c_str();
 }
 
+// The frame statistics records finished since the last call, as JSON lines (oldest first).
+EMSCRIPTEN_KEEPALIVE const char* tumbler_hook_stats() {
+    static std::string text;
+    text = Engine::WebHost::TakeStats();
+    return text.c_str();
+}
+
 EMSCRIPTEN_KEEPALIVE int tumbler_hook_act(int index) {
     Engine::Json names = Engine::WebHost::ActionNames();
     if (index < 0 || index >= static_cast<int>(names.size())) return 0;
@@ -383,6 +393,11 @@ int WebHost::Run(std::shared_ptr<GameLoop> loop) {
     Host& h = TheHost();
     h.loop = std::move(loop);
     h.runAt = emscripten_get_now();
+    FrameStats::SetSink([](const FrameStats& f) {
+        Host& host = TheHost();
+        if (host.stats.size() >= Host::StatsKept) host.stats.pop_front();
+        host.stats.push_back(f.ToJson());
+    });
     if (!glfwInit()) {
         Log::Error("web: GLFW could not start");
         tumbler_page_error("The game cannot start in this browser.");
@@ -491,6 +506,14 @@ Json WebHost::State() {
     state["buttons"] = std::move(buttons);
     state["renderer"] = h.renderer ? std::string(h.renderer->Name()) : std::string();
     return state;
+}
+
+std::string WebHost::TakeStats() {
+    std::string text;
+    for (const std::string& line : TheHost().stats)
+        text += line + "\n";
+    TheHost().stats.clear();
+    return text;
 }
 
 bool WebHost::RunAction(const std::string& name) {

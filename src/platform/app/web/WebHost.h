@@ -37,6 +37,8 @@ public:
     // The hook's state: the provider's fields plus the host's own (frames, frame times, canvas
     // size, dpi, touch, audio).
     static Json State();
+    // The frame statistics records finished since the last call, one JSON line each.
+    static std::string TakeStats();
     // False when no action has that name.
     static bool RunAction(const std::string& name);
     // The names of the actions, in the order they were added.

@@ -521,6 +521,10 @@ void GlRenderer::DrawBatches(const std::vector<DrawBatch>& batches, GLuint insta
         if (shadow) ++_stats.shadowDrawCalls;
         _stats.triangles += static_cast<int>(sub.indexCount / 3 * b.instanceCount);
         if (!shadow) _stats.instances += static_cast<int>(b.instanceCount);
+        if (!shadow && b.material->transparent) {
+            ++_stats.transparentDrawCalls;
+            _stats.transparentParts += static_cast<int>(b.instanceCount);
+        }
     }
     if (cullDisabled) glEnable(GL_CULL_FACE);
 }
@@ -566,6 +570,7 @@ void GlRenderer::ShadowPass(const FrameData& f) {
     glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
     glViewport(0, 0, size, size);
     glClear(GL_DEPTH_BUFFER_BIT);
+    ++_stats.shadowPasses;
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
