@@ -13,10 +13,10 @@ PlayerSlot g_player;
 } // namespace
 TR_STATIC_RESET([] { g_player = {}; })
 
-void AudioRequest::RequestAudio(AudioType audioType) {
+void AudioRequest::RequestAudio(AudioType audioType, float pitchScale) {
     // Copied first: a player may replace itself while it plays.
     Player play = g_player.play;
-    if (play) play(audioType);
+    if (play) play(audioType, pitchScale);
 }
 
 void AudioRequest::SetPlayer(const void* owner, Player player) {

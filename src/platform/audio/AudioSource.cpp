@@ -58,10 +58,10 @@ int64_t AudioSource::CurrentFrame() const {
 }
 
 AudioSource::Voice AudioSource::StartVoice(const std::shared_ptr<const AudioClip>& c, float gain,
-                                           bool looping, double offset) {
+                                           float voicePitch, bool looping, double offset) {
     AudioBackend::VoiceParams params;
     params.gain = gain;
-    params.pitch = ClampedPitch();
+    params.pitch = voicePitch;
     params.loop = looping;
     params.offset = static_cast<float>(offset);
     return Voice{AudioMixer::Backend().Play(c, params), AudioMixer::Generation()};
@@ -91,10 +91,11 @@ void AudioSource::Play() {
     _pushedGain = Gain();
     _pushedPitch = ClampedPitch();
     _pushedLoop = loop;
-    _voice = StartVoice(_playing, _pushedGain, loop, 0);
+    _voice = StartVoice(_playing, _pushedGain, _pushedPitch, loop, 0);
 }
 
-void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float volumeScale) {
+void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float volumeScale,
+                              float pitchScale) {
     if (!oneShot || oneShot->FrameCount() == 0) return;
     if (!IsActiveAndEnabled()) {
         Log::Warning("AudioSource on '" + GetObject().Path() + "': cannot play while disabled or inactive");
@@ -103,8 +104,10 @@ void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float v
     OneShot shot;
     shot.clip = oneShot;
     shot.gain = Gain(volumeScale);
+    float scale = std::isfinite(pitchScale) && pitchScale > 0 ? pitchScale : 1.0f;
+    shot.pitch = std::clamp(ClampedPitch() * scale, 0.01f, 4.0f);
     shot.startedFrame = CurrentFrame();
-    shot.voice = StartVoice(oneShot, shot.gain, false, 0);
+    shot.voice = StartVoice(oneShot, shot.gain, shot.pitch, false, 0);
     // A paused source plays its one-shots when it resumes.
     if (_paused && shot.voice.Valid()) AudioMixer::Backend().Pause(shot.voice.id);
     _oneShots.push_back(std::move(shot));
@@ -141,7 +144,7 @@ void AudioSource::SetTime(double seconds) {
     double length = _playing->Length();
     _time = std::isfinite(seconds) ? std::clamp(seconds, 0.0, length) : 0.0;
     StopVoice(_voice);
-    _voice = StartVoice(_playing, Gain(), loop, _time);
+    _voice = StartVoice(_playing, Gain(), ClampedPitch(), loop, _time);
     if (_paused && _voice.Valid()) AudioMixer::Backend().Pause(_voice.id);
 }
 
@@ -158,10 +161,10 @@ void AudioSource::OnDisable() {
 
 void AudioSource::EndOfFrame(double realSeconds, int64_t frame) {
     AudioBackend& backend = AudioMixer::Backend();
-    double step = _paused ? 0.0 : realSeconds * ClampedPitch();
+    double step = _paused ? 0.0 : realSeconds;
 
     if (_playing) {
-        if (frame != _startedFrame) _time += step;
+        if (frame != _startedFrame) _time += step * ClampedPitch();
         double length = static_cast<double>(_playing->FrameCount()) / _playing->SampleRate();
         if (_time >= EndOf(*_playing) && loop) {
             _time = std::fmod(_time, length);
@@ -173,7 +176,7 @@ void AudioSource::EndOfFrame(double realSeconds, int64_t frame) {
             _time = 0;
         } else if (!_voice.Valid()) {
             // A new backend was installed while this played: carry on there.
-            _voice = StartVoice(_playing, Gain(), loop, _time);
+            _voice = StartVoice(_playing, Gain(), ClampedPitch(), loop, _time);
             if (_paused && _voice.Valid()) backend.Pause(_voice.id);
             _pushedGain = Gain();
             _pushedPitch = ClampedPitch();
@@ -181,7 +184,7 @@ void AudioSource::EndOfFrame(double realSeconds, int64_t frame) {
         }
     }
     for (auto& shot : _oneShots)
-        if (frame != shot.startedFrame) shot.time += step;
+        if (frame != shot.startedFrame) shot.time += step * shot.pitch;
     std::erase_if(_oneShots, [](OneShot& shot) {
         if (shot.time < EndOf(*shot.clip)) return false;
         if (shot.voice.Valid()) AudioMixer::Backend().Stop(shot.voice.id);

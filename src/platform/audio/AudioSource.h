@@ -36,9 +36,9 @@ public:
 
     // Plays `clip` from the start (restarting it when it plays already); nothing without a clip.
     void Play();
-    // Plays a clip once on top of whatever plays, at volume × volumeScale. Unaffected by loop
-    // and by later volume changes, like a fire-and-forget sound.
-    void PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float volumeScale = 1);
+    // Plays a clip once on top of whatever plays, at volume × volumeScale and pitch × pitchScale.
+    // Unaffected by loop and by later volume and pitch changes, like a fire-and-forget sound.
+    void PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float volumeScale = 1, float pitchScale = 1);
     // Pauses and resumes the main clip and the one-shots.
     void Pause();
     void UnPause();
@@ -74,13 +74,15 @@ private:
         std::shared_ptr<const AudioClip> clip;
         double time = 0;
         float gain = 1;
+        float pitch = 1;
         int64_t startedFrame = 0;
     };
 
     float Gain(float scale = 1) const;
     float ClampedPitch() const;
     int64_t CurrentFrame() const;
-    Voice StartVoice(const std::shared_ptr<const AudioClip>& c, float gain, bool looping, double offset);
+    Voice StartVoice(const std::shared_ptr<const AudioClip>& c, float gain, float voicePitch, bool looping,
+                     double offset);
     void StopVoice(Voice& voice);
 
     std::shared_ptr<const AudioClip> _playing; // the main clip while it plays or is paused

@@ -34,7 +34,7 @@ protected:
         controller->mainCurrency = counter;
         managers.SetActive(true);
         money.SetActive(true);
-        Game::AudioRequest::SetPlayer(this, [this](Game::AudioType t) { sounds.push_back(t); });
+        Game::AudioRequest::SetPlayer(this, [this](Game::AudioType t, float) { sounds.push_back(t); });
         Step(); // Intro
     }
 
