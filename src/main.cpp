@@ -8,6 +8,8 @@
 
 #if defined(TUMBLER_HAS_WINDOW) && !defined(__EMSCRIPTEN__)
 #include "platform/app/desktop/DesktopHost.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/openal/OpenALBackend.h"
 #include "platform/core/DeviceClock.h"
 #include "platform/render/Renderer.h"
 #include "platform/services/desktop/DesktopServices.h"
@@ -29,6 +31,8 @@ int RunDesktop(Engine::GameLoop& loop, const Engine::AppOptions& options,
         return 1;
     }
     Engine::Renderer* renderer = host.GetRenderer();
+    // Machines without a sound device get the silent backend and one info line.
+    Engine::AudioMixer::Install(Engine::OpenALBackend::Create());
     double last = host.Time();
     // The bot's levels advance by fixed steps, as headless, however long a frame takes to draw.
     bool fixedSteps = options.autoplay > 0;
