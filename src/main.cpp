@@ -63,6 +63,7 @@ int RunDesktop(Engine::GameLoop& loop, const Engine::AppOptions& options,
 #include "game/flow/GameplayController.h"
 #include "game/persistence/PlayerPrefKeys.h"
 #include "game/runner/PlayerController.h"
+#include "game/runner/Stacker.h"
 #include "platform/app/web/WebHost.h"
 #include "platform/services/web/WebServices.h"
 
@@ -84,11 +85,20 @@ void InstallWebTestHook() {
         auto runners = manager ? manager->GetScene().FindComponents<Game::PlayerController>()
                                : std::vector<Game::PlayerController*>{};
         state["runnerOffset"] = runners.empty() ? Engine::Json() : Engine::Json(runners.front()->Offset());
+        // Cups in the stack, and whether the runner has reached the finish (pinned to the centre).
+        Game::Stacker* stack = Game::Stacker::Live();
+        state["stack"] = stack ? static_cast<int>(stack->stacks.size()) : 0;
+        state["atFinish"] =
+            !runners.empty() && runners.front()->clampLimitMin == runners.front()->clampLimitMax;
         return state;
     });
     Engine::WebHost::AddAction("start", [] {
         if (Game::GameManager* manager = Game::GameManager::Instance())
             manager->CheckConnectionAndStartGameplay();
+    });
+    // A big stack at once, for looking at how one reads (web/tools/shots.mjs).
+    Engine::WebHost::AddAction("fillStack", [] {
+        if (Game::Stacker* stack = Game::Stacker::Live()) stack->FillTo(40);
     });
     Engine::WebHost::AddAction("menu", [] {
         if (Game::GameManager* manager = Game::GameManager::Instance()) manager->ReturnMenu();

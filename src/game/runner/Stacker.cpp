@@ -134,6 +134,17 @@ void Stacker::HandleStackScale() {
     });
 }
 
+void Stacker::FillTo(int count) {
+    if (!startingTemplate) return;
+    while (static_cast<int>(stacks.size()) < count) {
+        Engine::Ref<Engine::SceneObject> cup = GetScene().Instantiate(
+            *startingTemplate, FirstCupPosition(), Engine::IdentityQuat(), stackHolder.Get());
+        StackableItem* item = cup ? cup->GetComponent<StackableItem>() : nullptr;
+        if (!item) return;
+        Stack(*item);
+    }
+}
+
 // ---------------------------------------------------------------- leaving
 
 void Stacker::Unstack(IStackable& stackable) {

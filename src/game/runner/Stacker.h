@@ -67,6 +67,9 @@ public:
     bool Remove(const IStackable& stackable);
     // The stack's collecting collider rule: on exactly while the stack is empty.
     void RefreshCollectingCollider();
+    // Clones the starting cup into the stack until it holds `count` cups (a look at a big stack
+    // for tools and tests; play never calls it).
+    void FillTo(int count);
 
     // The level's stack (GameplayController.stacker); without one, the stack that `near` is in.
     static Stacker* Live(const Engine::SceneObject* near = nullptr);

@@ -1,0 +1,208 @@
+// shots: plays one level with the bot in a real window and saves a screenshot at each moment a
+// player looks at: a cup lost to an obstacle, a big stack, the cash-in, the board climb, the
+// success screen, and the menu's shop, items and event tabs. For judging the look and feel of a
+// change by eye, before and after.
+//
+//   xvfb-run -a -s "-screen 0 1400x2000x24" build/release/shots --out DIR [--size WxH]
+//       [--level N] [--stack N] [--seed S]
+//
+// --level plays that saved level; --stack fills the stack to N cups early in the run
+// (cloned from the runner's starting cup), for a look at a big stack. Files are DIR/<moment>.png;
+// a moment that never happens (no cup lost on a level without obstacles) leaves no file.
+#include "game/app/GameApp.h"
+#include "game/bot/Autoplay.h"
+#include "game/flow/DebugOptions.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/GameplayController.h"
+#include "game/persistence/PlayerPrefKeys.h"
+#include "game/runner/PlayerController.h"
+#include "game/runner/Stacker.h"
+#include "platform/app/CommandLine.h"
+#include "platform/app/desktop/DesktopHost.h"
+#include "platform/core/DeviceClock.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/SceneObject.h"
+#include "platform/render/Renderer.h"
+#include "platform/services/DataDirectory.h"
+#include "platform/services/desktop/DesktopServices.h"
+#include "platform/ui/Selectable.h"
+#include "platform/ui/UiSystem.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+struct Options {
+    std::string out;
+    int width = 720, height = 1280;
+    int level = 0;
+    int stack = 0;
+    uint64_t seed = 12345;
+};
+
+bool Parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (!v) return false;
+        ++i;
+        if (a == "--out")
+            o.out = v;
+        else if (a == "--size") {
+            if (std::sscanf(v, "%dx%d", &o.width, &o.height) != 2) return false;
+        } else if (a == "--level")
+            o.level = std::atoi(v);
+        else if (a == "--stack")
+            o.stack = std::atoi(v);
+        else if (a == "--seed")
+            o.seed = std::strtoull(v, nullptr, 10);
+        else
+            return false;
+    }
+    return !o.out.empty();
+}
+
+// Watches the game after each frame and says which moments are due to be shot.
+class Director {
+public:
+    explicit Director(const Options& options) : _options(options) {}
+
+    // Frames from now until a moment's shot, by name; each moment is shot once.
+    std::map<std::string, int> due;
+    bool finished = false;
+
+    void AfterFrame(Engine::Scene& scene) {
+        for (auto it = due.begin(); it != due.end();)
+            it = --it->second < 0 ? due.erase(it) : std::next(it);
+        Game::GameManager* manager = Game::GameManager::Instance();
+        if (!manager) return;
+        Game::GameState state = manager->CurrentGameState();
+        Game::Stacker* stack = Game::AutoplayBot::CurrentStack();
+        Game::PlayerController* runner = Game::AutoplayBot::CurrentRunner();
+        if (state == Game::GameState::Gameplay && stack && runner) {
+            ++_playFrames;
+            int size = static_cast<int>(stack->stacks.size());
+            // The finish's start line pins the runner to the centre line.
+            bool atFinish = runner->clampLimitMin == runner->clampLimitMax;
+            if (!atFinish && size < _lastSize) Once("hit", 8);
+            if (_options.stack > 0 && _playFrames == 120) Fill(*stack);
+            if (atFinish && !_sawFinish) {
+                _sawFinish = true;
+                Once("cashin", 100);
+            }
+            if (_sawFinish && !runner->isActive) Once("board", 150);
+            _lastSize = size;
+        }
+        if (state == Game::GameState::FinishSuccess) Once("success", 170);
+        if (state == Game::GameState::Menu && _sawFinish) {
+            ++_menuFrames;
+            if (_menuFrames == 90) Once("menu", 0);
+            if (_menuFrames == 100) Press(scene, "Shop");
+            if (_menuFrames == 101) Once("shop", 40);
+            if (_menuFrames == 150) Press(scene, "Inventory");
+            if (_menuFrames == 151) Once("items", 40);
+            if (_menuFrames == 200) Press(scene, "Event");
+            if (_menuFrames == 201) Once("event", 40);
+            if (_menuFrames > 260) finished = true;
+        }
+    }
+
+    // The moment whose shot is due this frame, or empty.
+    std::string DueNow() const {
+        for (auto& [name, frames] : due)
+            if (frames == 0) return name;
+        return {};
+    }
+
+private:
+    void Once(const std::string& name, int inFrames) {
+        if (_shot.insert(name).second) due[name] = inFrames;
+    }
+
+    void Fill(Game::Stacker& stack) {
+        stack.FillTo(_options.stack);
+        Once("stack", 90);
+    }
+
+    static void Press(Engine::Scene& scene, const std::string& tab) {
+        if (Engine::SceneObject* o = scene.Find("UI/Canvas/MenuPanel/BottomBar/" + tab))
+            if (auto* button = o->GetComponent<Engine::UI::Button>()) button->Press();
+    }
+
+    const Options& _options;
+    std::set<std::string> _shot;
+    int _lastSize = 0;
+    int _playFrames = 0;
+    int _menuFrames = 0;
+    bool _sawFinish = false;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!Parse(argc, argv, options)) {
+        std::fprintf(stderr, "usage: shots --out DIR [--size WxH] [--level N] [--stack N] [--seed S]\n");
+        return 2;
+    }
+    std::filesystem::create_directories(options.out);
+    std::filesystem::path data =
+        std::filesystem::temp_directory_path() / ("tumbler-shots-" + std::to_string(getpid()));
+    std::filesystem::remove_all(data);
+    Engine::DataDirectory::SetOverride(data.string());
+
+    Engine::AppOptions app;
+    Game::SetDefaultContentDir(TUMBLER_CONTENT_DIR);
+    Game::LoadContentSettings(app);
+    Engine::DesktopServices::Install();
+    Engine::Random::Seed(options.seed);
+    if (options.level > 0) Game::LevelSaveData::SetLevel(options.level);
+
+    Engine::DesktopHost host;
+    Engine::DesktopHost::Options window;
+    window.vsync = false;
+    window.resizable = false;
+    if (!host.Open(options.width, options.height, "shots", window)) return 1;
+
+    auto scene = Game::CreateGameScene();
+    Game::DebugOptions::Create();
+    Engine::GameLoop loop(*scene);
+    Game::AutoplaySession::Settings settings;
+    settings.levels = 1;
+    settings.claimDelayFrames = 240;
+    Game::AutoplaySession session(*scene, settings);
+    Director director(options);
+    loop.beforeFrame = [&](int64_t) { session.BeforeFrame(); };
+    loop.afterFrame = [&](int64_t) {
+        session.AfterFrame();
+        director.AfterFrame(*scene);
+    };
+
+    Engine::Renderer* renderer = host.GetRenderer();
+    Engine::DeviceClock::SetNow(Engine::DeviceClock::Now());
+    int code = 0;
+    for (int64_t frame = 0; frame < 60 * 300 && !director.finished; ++frame) {
+        host.PollEvents();
+        Engine::DeviceClock::Advance(Engine::FixedStep);
+        loop.Frame(Engine::FixedStep);
+        std::string moment = director.DueNow();
+        if (moment.empty() || !renderer) continue;
+        Engine::Vec2 size = host.FramebufferSize();
+        int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
+        renderer->Render(*scene, w, h);
+        Engine::UI::RenderUi(*scene, *renderer, w, h);
+        if (!host.SaveScreenshot(options.out + "/" + moment + ".png")) code = 1;
+        host.Present();
+    }
+    scene.reset();
+    Engine::DesktopServices::FlushStores();
+    std::filesystem::remove_all(data);
+    return code;
+}

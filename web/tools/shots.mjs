@@ -1,0 +1,97 @@
+// Screenshots of the web build at the moments a player looks at, on a phone-sized touch screen:
+// a cup lost to an obstacle, a 40-cup stack, the cash-in, the board, the success screen, and the
+// menu's shop, items and event tabs. For judging a change by eye, before and after.
+//
+//   node web/tools/shots.mjs --build build/web --out DIR [--size 360x640] [--scale 2] [--level 3]
+//
+// Two runs of the level: one played as it comes (the hit, the finish, the screens), one with the
+// stack filled to 40 cups early on. Files are DIR/<moment>.png.
+import fs from 'node:fs';
+import path from 'node:path';
+import { canvasBox, openBrowser, state, tap, waitFor } from '../test/harness.mjs';
+
+const args = process.argv.slice(2);
+const option = (name, fallback) => {
+  const i = args.indexOf(name);
+  return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
+};
+const buildDir = path.resolve(option('--build', 'build/web'));
+const out = path.resolve(option('--out', 'build/shots/web'));
+const [width, height] = option('--size', '360x640').split('x').map(Number);
+const scale = Number(option('--scale', '2'));
+const level = Number(option('--level', '3'));
+fs.mkdirSync(out, { recursive: true });
+
+async function shoot(b, name) {
+  await b.page.screenshot({ path: path.join(out, `${name}.png`) });
+  console.log(`  ${name}.png`);
+}
+
+// Taps the bottom bar's tab of that name through the page's button list.
+async function pressTab(b, name) {
+  const s = await state(b.page);
+  const button = s.buttons.find((x) => x.path.endsWith(`BottomBar/${name}`));
+  if (!button) return false;
+  const box = await canvasBox(b.page);
+  await tap(b.page, b.cdp, { x: box.x + button.x + button.width / 2, y: box.y + button.y + button.height / 2 });
+  return true;
+}
+
+async function run({ fill }) {
+  const b = await openBrowser({ buildDir, width, height, deviceScaleFactor: scale });
+  try {
+    await b.page.addInitScript((saved) => {
+      if (!localStorage.getItem('tumbler-rush/prefs'))
+        localStorage.setItem('tumbler-rush/prefs', JSON.stringify({ format: 'tumbler-prefs', version: 1, values: { Level: { int: saved } } }));
+    }, level);
+    await b.page.goto(b.url);
+    await waitFor(b.page, 'the menu', (s) => s.state === 'Menu', 90000);
+    await b.page.waitForTimeout(1500);
+    await b.page.evaluate(() => window.tumbler.act('start'));
+    await waitFor(b.page, 'gameplay', (s) => s.state === 'Gameplay', 15000);
+    if (fill) {
+      await b.page.waitForTimeout(1500);
+      await b.page.evaluate(() => window.tumbler.act('fillStack'));
+      await b.page.waitForTimeout(1500);
+      await shoot(b, 'stack');
+      return;
+    }
+    let last = 0, hit = false, finish = false;
+    for (;;) {
+      const s = await state(b.page);
+      if (s.state !== 'Gameplay') break;
+      if (!hit && !s.atFinish && s.stack < last) {
+        hit = true;
+        await b.page.waitForTimeout(120);
+        await shoot(b, 'hit');
+      }
+      if (!finish && s.atFinish) {
+        finish = true;
+        await b.page.waitForTimeout(1600);
+        await shoot(b, 'cashin');
+        // The hands and the platform take a few seconds, then the hand climbs the board.
+        await b.page.waitForTimeout(5500);
+        await shoot(b, 'board');
+      }
+      last = s.stack;
+      await b.page.waitForTimeout(50);
+    }
+    await waitFor(b.page, 'the success screen', (s) => s.state === 'FinishSuccess', 30000);
+    await b.page.waitForTimeout(3000);
+    await shoot(b, 'success');
+    await b.page.evaluate(() => window.tumbler.act('menu'));
+    await waitFor(b.page, 'the menu again', (s) => s.state === 'Menu', 30000);
+    await b.page.waitForTimeout(1500);
+    await shoot(b, 'menu');
+    for (const [tab, name] of [['Shop', 'shop'], ['Inventory', 'items'], ['Event', 'event']]) {
+      if (!(await pressTab(b, tab))) continue;
+      await b.page.waitForTimeout(900);
+      await shoot(b, name);
+    }
+  } finally {
+    await b.close();
+  }
+}
+
+await run({ fill: false });
+await run({ fill: true });
