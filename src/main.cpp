@@ -65,9 +65,18 @@ int RunDesktop(Engine::GameLoop& loop, const Engine::AppOptions& options,
 #include "game/runner/PlayerController.h"
 #include "game/runner/Stacker.h"
 #include "platform/app/web/WebHost.h"
+#include "platform/core/SceneObject.h"
 #include "platform/services/web/WebServices.h"
+#include "platform/ui/RectTransform.h"
 
 namespace {
+
+// The controls at the screen's edges, which must lie inside every phone's screen.
+constexpr const char* kEdgeControls[] = {
+    "UI/Canvas/MenuPanel/Gold",           "UI/Canvas/MenuPanel/Gem",
+    "UI/Canvas/MenuPanel/SettingsButton", "UI/Canvas/MenuPanel/MainMenu/LevelPill",
+    "UI/Canvas/MenuPanel/BottomBar",      "UI/Canvas/CurrencyPanel/Money",
+    "UI/Canvas/GameplayPanel/LevelPill"};
 
 // The browser page's test hook (window.tumbler): what the game is doing, and the start and
 // back-to-menu requests a player makes with the buttons.
@@ -90,6 +99,15 @@ void InstallWebTestHook() {
         state["stack"] = stack ? static_cast<int>(stack->stacks.size()) : 0;
         state["atFinish"] =
             !runners.empty() && runners.front()->clampLimitMin == runners.front()->clampLimitMax;
+        // Where the controls at the screen's edges show (layout checks on phone sizes).
+        Engine::Json layout = Engine::Json::object();
+        if (manager)
+            for (const char* path : kEdgeControls)
+                if (Engine::SceneObject* o = manager->GetScene().Find(path); o && o->ActiveInHierarchy())
+                    if (auto* rect = o->GetComponent<Engine::UI::RectTransform>())
+                        layout[std::string(path).substr(std::string("UI/Canvas/").size())] =
+                            Engine::WebHost::CssBox(*rect);
+        state["layout"] = std::move(layout);
         return state;
     });
     Engine::WebHost::AddAction("start", [] {

@@ -232,15 +232,15 @@ const cases = {
     }
   },
 
-  // A wide desktop window: a centred portrait column, the drawing buffer at most twice the CSS
-  // size, and the mouse acting as the finger.
+  // A wide desktop window: a centred 3:4 portrait column, the drawing buffer at most twice the
+  // CSS size, and the mouse acting as the finger.
   async aWideWindowShowsAPortraitColumnDrivenByTheMouse() {
     const b = await openBrowser({ buildDir, width: 1000, height: 600, deviceScaleFactor: 3 });
     try {
       await b.page.goto(b.url);
       const s = await waitFor(b.page, 'the menu', (x) => x.state === 'Menu', MENU_MS);
       const box = await canvasBox(b.page);
-      assert.ok(Math.abs(box.height - 600) < 1 && Math.abs(box.width - 600 * 9 / 16) < 1, JSON.stringify(box));
+      assert.ok(Math.abs(box.height - 600) < 1 && Math.abs(box.width - 600 * 3 / 4) < 1, JSON.stringify(box));
       assert.ok(Math.abs(box.x + box.width / 2 - 500) < 1, 'centred');
       assert.deepEqual(s.canvas, [Math.round(box.width * 2), Math.round(box.height * 2)], 'pixel ratio held at 2');
       await canvasIsDrawn(b);
@@ -257,6 +257,57 @@ const cases = {
       await b.close();
     }
   },
+};
+
+// Phones from 9:16 to tall 9:20 and a 3:4 tablet: the canvas fills the screen, and the bottom bar
+// and the top pills of the menu and of play lie inside it, clear of the safe-area insets (a
+// notch and a home bar on the tall phone).
+cases.theControlsFitEveryPhoneAndTablet = async function theControlsFitEveryPhoneAndTablet() {
+  const sizes = [
+    { width: 360, height: 640 },
+    { width: 390, height: 844, insets: { top: 47, bottom: 34 } },
+    { width: 412, height: 915 },
+    { width: 768, height: 1024 },
+  ];
+  for (const size of sizes) {
+    const b = await openBrowser({ buildDir, width: size.width, height: size.height, deviceScaleFactor: 2 });
+    const where = `${size.width}x${size.height}`;
+    try {
+      const insets = { top: 0, bottom: 0, ...size.insets };
+      if (size.insets)
+        await b.page.addInitScript(({ top, bottom }) => {
+          document.addEventListener('DOMContentLoaded', () => {
+            const style = document.createElement('style');
+            style.textContent = `#safe-area { padding: ${top}px 0 ${bottom}px 0 !important; }`;
+            document.head.appendChild(style);
+          });
+        }, insets);
+      await b.page.goto(b.url);
+      await waitFor(b.page, 'the menu', (s) => s.state === 'Menu', MENU_MS);
+      const box = await canvasBox(b.page);
+      assert.ok(Math.abs(box.width - size.width) < 1 && Math.abs(box.height - size.height) < 1,
+        `${where}: the canvas fills the screen: ${JSON.stringify(box)}`);
+      const inside = async (names) => {
+        // A layout settles within a frame or two of a screen showing.
+        const s = await waitFor(b.page, `${names.join(', ')} on screen`, (x) => names.every((n) => x.layout[n]), 10000);
+        for (const name of names) {
+          const r = s.layout[name];
+          const what = `${where}: ${name} ${JSON.stringify(r)}`;
+          assert.ok(r.x >= 0 && r.x + r.width <= box.width + 0.5, `${what} runs off the sides`);
+          assert.ok(r.y >= insets.top - 0.5, `${what} is under the top inset of ${insets.top}`);
+          assert.ok(r.y + r.height <= box.height - insets.bottom + 0.5, `${what} is under the bottom inset of ${insets.bottom}`);
+        }
+      };
+      await inside(['MenuPanel/Gold', 'MenuPanel/Gem', 'MenuPanel/SettingsButton', 'MenuPanel/MainMenu/LevelPill',
+        'MenuPanel/BottomBar']);
+      assert.ok(await b.page.evaluate(() => window.tumbler.act('start')));
+      await waitFor(b.page, 'gameplay', (s) => s.state === 'Gameplay', 15000);
+      await inside(['CurrencyPanel/Money', 'GameplayPanel/LevelPill']);
+      assert.deepEqual(errorLines(b), []);
+    } finally {
+      await b.close();
+    }
+  }
 };
 
 let failed = 0;

@@ -20,6 +20,7 @@ void Camera::Reflect(TypeBuilder<Camera>& t) {
     t.Field("fieldOfView", &Camera::fieldOfView)
         .Field("nearClipPlane", &Camera::nearClipPlane)
         .Field("farClipPlane", &Camera::farClipPlane)
+        .Field("minimumAspect", &Camera::minimumAspect)
         .Field("backgroundColor", &Camera::backgroundColor);
 }
 
@@ -79,10 +80,19 @@ Mat4 Camera::ViewMatrix() const {
     return glm::mat4_cast(glm::conjugate(o.Rotation())) * glm::translate(Mat4(1.0f), -o.Position());
 }
 
+float Camera::FieldOfViewAt(float aspect) const {
+    float fov = UsedFieldOfView();
+    if (!(minimumAspect > 0) || !std::isfinite(minimumAspect) || !(aspect > 0) || aspect >= minimumAspect)
+        return fov;
+    // The same half-width of view as at minimumAspect: tan(v/2) * aspect = tan(fov/2) * minimum.
+    float widened = 2.0f * std::atan(std::tan(0.5f * fov * Deg2Rad) * minimumAspect / aspect) / Deg2Rad;
+    return std::min(widened, 150.0f);
+}
+
 Mat4 Camera::ProjectionMatrix(float aspect) const {
     if (!std::isfinite(aspect) || aspect <= 0) aspect = 1;
     // Left-handed view space (+z ahead) into GL clip space (depth -1..1).
-    return glm::perspectiveLH_NO(UsedFieldOfView() * Deg2Rad, aspect, UsedNearClipPlane(),
+    return glm::perspectiveLH_NO(FieldOfViewAt(aspect) * Deg2Rad, aspect, UsedNearClipPlane(),
                                  UsedFarClipPlane());
 }
 

@@ -15,6 +15,9 @@ class TypeBuilder;
 class Camera : public Component {
 public:
     float fieldOfView = 60; // vertical, degrees
+    // Screens narrower than this (width over height) keep the sideways view they would have at
+    // it: the vertical field of view widens instead of the sides being cut. 0: off.
+    float minimumAspect = 0;
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000;
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
@@ -39,6 +42,8 @@ public:
     // Lens values as used: a bad field (near plane not above 0, far not beyond near, a field of
     // view outside 1..179) is reported once and replaced by a sound value.
     float UsedFieldOfView() const;
+    // The vertical field of view drawn at an aspect (UsedFieldOfView widened below minimumAspect).
+    float FieldOfViewAt(float aspect) const;
     float UsedNearClipPlane() const;
     float UsedFarClipPlane() const;
 

@@ -32,6 +32,7 @@ struct InputState {
     Vec2 delta{0.0f};
     Vec2 screenSize = Input::HeadlessScreenSize;
     float dpi = Input::HeadlessDpi;
+    Input::Insets safeArea;
 };
 
 InputState& State() {
@@ -76,6 +77,15 @@ float Input::ScreenDpi() {
 }
 Vec2 Input::ScreenSize() {
     return State().screenSize;
+}
+
+Input::Insets Input::SafeAreaInsets() {
+    return State().safeArea;
+}
+
+void Input::SetSafeAreaInsets(Insets pixels) {
+    auto sound = [](float v) { return std::isfinite(v) && v > 0 ? v : 0.0f; };
+    State().safeArea = {sound(pixels.left), sound(pixels.bottom), sound(pixels.right), sound(pixels.top)};
 }
 
 void Input::FeedPointer(bool down, Vec2 pixelPosition) {

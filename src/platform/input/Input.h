@@ -27,6 +27,13 @@ public:
     static float ScreenDpi();
     // Pixels.
     static Vec2 ScreenSize();
+    // Pixels at each edge that a notch, rounded corners or a home bar cover; the interface keeps
+    // its controls out of them (UI::SafeArea). Zero where the device reports none.
+    struct Insets {
+        float left = 0, bottom = 0, right = 0, top = 0;
+        bool operator==(const Insets&) const = default;
+    };
+    static Insets SafeAreaInsets();
 
     // --- backends
     // Pointer state as events arrive (any number per frame).
@@ -35,6 +42,8 @@ public:
     static void FeedCancel();
     // A dpi of zero, negative or not finite is replaced by DefaultDpi.
     static void SetScreen(Vec2 sizePixels, float dpi);
+    // Negative or not finite insets read as 0.
+    static void SetSafeAreaInsets(Insets pixels);
     // Once per frame, before anything reads the touch.
     static void BeginFrame();
 

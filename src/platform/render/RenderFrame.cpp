@@ -52,7 +52,7 @@ void FrameBuilder::Build(Scene& scene, int width, int height, FrameData& out) {
         out.cameraForward = glm::normalize(camera->GetObject().Forward());
         out.nearPlane = camera->nearClipPlane;
         out.farPlane = camera->farClipPlane;
-        out.fieldOfView = camera->fieldOfView;
+        out.fieldOfView = camera->FieldOfViewAt(out.aspect);
         out.background = camera->backgroundColor;
     }
     out.frustum = Frustum::FromMatrix(out.viewProjection);

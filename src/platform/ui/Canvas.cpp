@@ -7,6 +7,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Engine::UI {
@@ -17,17 +18,20 @@ void Canvas::Reflect(TypeBuilder<Canvas>& t) {
     t.Field("renderMode", &Canvas::renderMode)
         .Field("worldCamera", &Canvas::worldCamera)
         .Field("referenceResolution", &Canvas::referenceResolution)
+        .Field("screenMatchMode", &Canvas::screenMatchMode)
         .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
         .Field("sortingOrder", &Canvas::sortingOrder);
 }
 
-float Canvas::ScaleFactorFor(Vec2 screen, Vec2 reference, float match) {
+float Canvas::ScaleFactorFor(Vec2 screen, Vec2 reference, float match, ScreenMatchMode mode) {
     // Odd numbers from content or a window without size read as no scaling.
     if (!(reference.x > 0) || !(reference.y > 0) || !(screen.x > 0) || !(screen.y > 0)) return 1.0f;
     if (!std::isfinite(match)) match = 0.5f;
     float logWidth = std::log2(screen.x / reference.x);
     float logHeight = std::log2(screen.y / reference.y);
-    float s = std::exp2(Lerp(logWidth, logHeight, Clamp01(match)));
+    float s = mode == ScreenMatchMode::Expand   ? std::exp2(std::min(logWidth, logHeight))
+              : mode == ScreenMatchMode::Shrink ? std::exp2(std::max(logWidth, logHeight))
+                                                : std::exp2(Lerp(logWidth, logHeight, Clamp01(match)));
     return std::isfinite(s) && s > 0 ? s : 1.0f;
 }
 
@@ -46,7 +50,8 @@ Canvas& Canvas::RootCanvas() {
 
 float Canvas::ScaleFactor() const {
     if (!IsRootCanvas()) return const_cast<Canvas*>(this)->RootCanvas().ScaleFactor();
-    return ScaleFactorFor(Points::ScreenSize(ConversionCamera()), referenceResolution, matchWidthOrHeight);
+    return ScaleFactorFor(Points::ScreenSize(ConversionCamera()), referenceResolution, matchWidthOrHeight,
+                          screenMatchMode);
 }
 
 Vec2 Canvas::Size() const {

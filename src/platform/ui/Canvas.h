@@ -1,6 +1,7 @@
 // Canvas: the root of a user-interface tree. It scales its tree from a reference resolution
-// (1080 x 1920 by default) to the screen, matching width or height by a factor, and is drawn
-// after the 3D pass, canvases by sorting order, each tree in child order.
+// (1080 x 1920 by default) to the screen, matching width or height by a factor, or (Expand)
+// scaling so that the whole reference rectangle fits on any screen, the canvas growing along the
+// longer side; it is drawn after the 3D pass, canvases by sorting order, each tree in child order.
 //
 // UI world space is screen pixels (origin bottom-left, y up, z = 0): the canvas root sits at the
 // screen's centre with a scale of ScaleFactor(), so world corners of a rectangle are where it
@@ -25,10 +26,16 @@ class Canvas : public Component {
 public:
     enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera };
     TR_NESTED_ENUM(RenderMode, {"ScreenSpaceOverlay", 0}, {"ScreenSpaceCamera", 1})
+    // MatchWidthOrHeight blends the two by matchWidthOrHeight; Expand keeps the reference
+    // rectangle inside the screen (a tall phone gets a taller canvas, a tablet a wider one), so a
+    // screen laid out for the reference fits every aspect ratio; Shrink fills the screen with it.
+    enum class ScreenMatchMode { MatchWidthOrHeight, Expand, Shrink };
+    TR_NESTED_ENUM(ScreenMatchMode, {"MatchWidthOrHeight", 0}, {"Expand", 1}, {"Shrink", 2})
 
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     Ref<Camera> worldCamera;
     Vec2 referenceResolution{1080.0f, 1920.0f};
+    ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
     // 0 matches the width, 1 the height, in between blends the two (logarithmically).
     float matchWidthOrHeight = 0.5f;
     // Canvases with a higher order draw later (on top) and are hit first.
@@ -36,7 +43,8 @@ public:
 
     // Canvas units to screen pixels for the current screen.
     float ScaleFactor() const;
-    static float ScaleFactorFor(Vec2 screen, Vec2 reference, float match);
+    static float ScaleFactorFor(Vec2 screen, Vec2 reference, float match,
+                                ScreenMatchMode mode = ScreenMatchMode::MatchWidthOrHeight);
     // The canvas size in canvas units (the screen divided by the scale factor).
     Vec2 Size() const;
     // The outermost canvas of this one (itself when it is a root canvas).

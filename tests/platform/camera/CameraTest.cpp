@@ -83,6 +83,27 @@ TEST_F(CameraTest, AspectFollowsTheScreen) {
     EXPECT_TRUE(std::isfinite(cam.WorldToScreenPoint({0, 0, 4}).x));
 }
 
+// A phone taller than the minimum aspect sees as far sideways as a 9:16 one and more upward and
+// downward; wider screens keep the authored lens.
+TEST_F(CameraTest, TallScreensKeepTheSidewaysViewOfTheMinimumAspect) {
+    Camera& cam = MakeCamera({0, 0, 0}, {0, 0, 0});
+    cam.fieldOfView = 55;
+    cam.minimumAspect = 9.0f / 16.0f;
+    float d = 10;
+    float halfWidth916 = d * std::tan(27.5f * Deg2Rad) * 9.0f / 16.0f;
+    for (Vec2 screen : {Vec2(1080, 1920), Vec2(824, 1830), Vec2(1080, 2520)}) {
+        SCOPED_TRACE(testing::Message() << screen.x << "x" << screen.y);
+        Input::SetScreen(screen, 96);
+        EXPECT_NEAR(cam.WorldToViewportPoint({halfWidth916, 0, d}).x, 1.0f, 1e-3f);
+        EXPECT_GE(cam.FieldOfViewAt(cam.Aspect()), 55.0f - 1e-3f);
+    }
+    Input::SetScreen({768, 1024}, 96);
+    EXPECT_FLOAT_EQ(cam.FieldOfViewAt(cam.Aspect()), 55.0f);
+    cam.minimumAspect = 0;
+    Input::SetScreen({824, 1830}, 96);
+    EXPECT_FLOAT_EQ(cam.FieldOfViewAt(cam.Aspect()), 55.0f);
+}
+
 TEST_F(CameraTest, MainIsTheFirstEnabledCamera) {
     EXPECT_EQ(Camera::Main(), nullptr);
     Camera& first = MakeCamera({0, 0, 0}, {0, 0, 0}, "First");

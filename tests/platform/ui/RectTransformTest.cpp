@@ -173,6 +173,36 @@ TEST_F(RectTransformTest, CanvasScalesFromTheReferenceResolution) {
     EXPECT_EQ(Canvas::ScaleFactorFor({1080, 1920}, {1080, 1920}, NAN), 1.0f);
 }
 
+// Expand keeps the reference rectangle on every screen from a 3:4 tablet to a 9:21 phone: the
+// canvas is the reference size along one side and longer along the other, so a bar laid out for
+// the reference never runs off a tall phone.
+TEST_F(RectTransformTest, AnExpandingCanvasFitsTheReferenceOnEveryAspect) {
+    canvas->screenMatchMode = Canvas::ScreenMatchMode::Expand;
+    RectTransform& bar = UiFactory::CreateRect(Root(), "Bar", {1000, 220});
+    bar.SetAnchors({0.5f, 0}, {0.5f, 0});
+    bar.SetPivot({0.5f, 0});
+    bar.SetAnchoredPosition({0, 80});
+    for (Vec2 screen : {Vec2(720, 1280), Vec2(780, 1688), Vec2(824, 1830), Vec2(1080, 2520), Vec2(768, 1024),
+                        Vec2(1536, 2048)}) {
+        SCOPED_TRACE(testing::Message() << screen.x << "x" << screen.y);
+        Input::SetScreen(screen, 96);
+        Step();
+        Vec2 size = canvas->Size();
+        EXPECT_GE(size.x, 1080 - 0.01f);
+        EXPECT_GE(size.y, 1920 - 0.01f);
+        EXPECT_TRUE(std::fabs(size.x - 1080) < 0.01f || std::fabs(size.y - 1920) < 0.01f);
+        auto corners = bar.WorldCorners();
+        EXPECT_GE(corners[0].x, 0);
+        EXPECT_LE(corners[2].x, screen.x);
+        EXPECT_GT(corners[0].y, 0);
+    }
+    // Shrink fills the screen with the reference: the canvas is never larger than it.
+    canvas->screenMatchMode = Canvas::ScreenMatchMode::Shrink;
+    Input::SetScreen({824, 1830}, 96);
+    EXPECT_NEAR(canvas->Size().y, 1920, 0.01f);
+    EXPECT_LT(canvas->Size().x, 1080);
+}
+
 TEST_F(RectTransformTest, PointConversionsRoundTrip) {
     Input::SetScreen({540, 960}, 96); // canvas scale 0.5
     Step();

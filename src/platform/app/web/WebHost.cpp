@@ -54,6 +54,22 @@ EM_JS(void, tumbler_canvas_origin, (double* x, double* y), {
     HEAPF64[y >> 3] = rect.top;
 });
 
+// How far the canvas's edges lie inside the strips a notch or a home bar cover (the page's
+// #safe-area probe is padded by the browser's safe-area insets), CSS pixels: left, bottom,
+// right, top.
+EM_JS(void, tumbler_safe_area, (double* out), {
+    var probe = document.getElementById("safe-area");
+    var rect = Module.canvas.getBoundingClientRect();
+    var inset = [0, 0, 0, 0];
+    if (probe) {
+        var style = getComputedStyle(probe);
+        inset = [parseFloat(style.paddingLeft) || 0, parseFloat(style.paddingBottom) || 0,
+                 parseFloat(style.paddingRight) || 0, parseFloat(style.paddingTop) || 0];
+    }
+    var edges = [rect.left, window.innerHeight - rect.bottom, window.innerWidth - rect.right, rect.top];
+    for (var i = 0; i < 4; ++i) HEAPF64[(out >> 3) + i] = Math.max(0, inset[i] - Math.max(0, edges[i]));
+});
+
 // The AudioContext's state ("running", "suspended"), "" before sound started.
 EM_JS(char*, tumbler_audio_state, (), {
     var text = typeof AL !== "undefined" && AL.currentCtx ? AL.currentCtx.audioCtx.state : "";
@@ -142,12 +158,23 @@ struct Host {
         cssWidth = cw;
         cssHeight = ch;
         pixelRatio = ratio;
-        if (w != width || h != height) {
+        bool resized = w != width || h != height;
+        if (resized) {
             emscripten_set_canvas_element_size(kCanvas, w, h);
             width = w;
             height = h;
         }
         Engine::Input::SetScreen(Engine::Vec2(width, height), static_cast<float>(96.0 * ratio));
+        // The insets change with the window (a phone turned, a bar shown); a read each second
+        // catches the rest without asking for the page's style every frame.
+        if (resized || frames % 60 == 0) {
+            double inset[4] = {0, 0, 0, 0};
+            tumbler_safe_area(inset);
+            double sx = width / cw, sy = height / ch;
+            Engine::Input::SetSafeAreaInsets(
+                {static_cast<float>(inset[0] * sx), static_cast<float>(inset[1] * sy),
+                 static_cast<float>(inset[2] * sx), static_cast<float>(inset[3] * sy)});
+        }
     }
 
     Engine::Renderer* GetRenderer() {
@@ -465,6 +492,9 @@ Json WebHost::State() {
     state["startup"] = {
         {"hostStartMs", h.runAt}, {"firstGameMs", h.firstGameMs}, {"firstDrawMs", h.firstDrawMs}};
     state["canvas"] = {h.width, h.height};
+    Input::Insets safe = Input::SafeAreaInsets();
+    state["safeArea"] = {
+        {"left", safe.left}, {"bottom", safe.bottom}, {"right", safe.right}, {"top", safe.top}};
     state["pixelRatio"] = h.pixelRatio;
     state["dpi"] = Input::ScreenDpi();
     Vec2 touch = Input::TouchPosition();
@@ -481,28 +511,17 @@ Json WebHost::State() {
     // Buttons a finger can press now, with their rectangles in CSS pixels from the canvas's
     // top-left corner, so tests tap the real buttons.
     Json buttons = Json::array();
-    if (h.loop && h.width > 0 && h.height > 0) {
-        double sx = h.cssWidth / h.width, sy = h.cssHeight / h.height;
+    if (h.loop)
         for (UI::Button* button : h.loop->GetScene().FindComponents<UI::Button>()) {
             if (!button->IsInteractable()) continue;
             auto* rect = button->GetObject().GetComponent<UI::RectTransform>();
             if (!rect) continue;
-            auto corners = rect->WorldCorners();
-            float x0 = corners[0].x, x1 = corners[0].x, y0 = corners[0].y, y1 = corners[0].y;
-            for (const Vec3& c : corners) {
-                x0 = std::min(x0, c.x);
-                x1 = std::max(x1, c.x);
-                y0 = std::min(y0, c.y);
-                y1 = std::max(y1, c.y);
-            }
-            buttons.push_back({{"name", button->GetObject().Name()},
-                               {"path", button->GetObject().Path()},
-                               {"x", x0 * sx},
-                               {"y", (h.height - y1) * sy},
-                               {"width", (x1 - x0) * sx},
-                               {"height", (y1 - y0) * sy}});
+            Json box = CssBox(*rect);
+            if (box.is_null()) continue;
+            box["name"] = button->GetObject().Name();
+            box["path"] = button->GetObject().Path();
+            buttons.push_back(std::move(box));
         }
-    }
     state["buttons"] = std::move(buttons);
     state["renderer"] = h.renderer ? std::string(h.renderer->Name()) : std::string();
     return state;
@@ -514,6 +533,22 @@ std::string WebHost::TakeStats() {
         text += line + "\n";
     TheHost().stats.clear();
     return text;
+}
+
+Json WebHost::CssBox(const UI::RectTransform& rect) {
+    Host& h = TheHost();
+    if (h.width <= 0 || h.height <= 0) return Json();
+    double sx = h.cssWidth / h.width, sy = h.cssHeight / h.height;
+    auto corners = rect.WorldCorners();
+    float x0 = corners[0].x, x1 = corners[0].x, y0 = corners[0].y, y1 = corners[0].y;
+    for (const Vec3& c : corners) {
+        x0 = std::min(x0, c.x);
+        x1 = std::max(x1, c.x);
+        y0 = std::min(y0, c.y);
+        y1 = std::max(y1, c.y);
+    }
+    return {
+        {"x", x0 * sx}, {"y", (h.height - y1) * sy}, {"width", (x1 - x0) * sx}, {"height", (y1 - y0) * sy}};
 }
 
 bool WebHost::RunAction(const std::string& name) {

@@ -22,6 +22,9 @@
 namespace Engine {
 
 class GameLoop;
+namespace UI {
+class RectTransform;
+}
 
 class WebHost {
 public:
@@ -43,6 +46,9 @@ public:
     static bool RunAction(const std::string& name);
     // The names of the actions, in the order they were added.
     static Json ActionNames();
+    // Where a rectangle of the interface shows, in CSS pixels from the canvas's top-left corner:
+    // {x, y, width, height} (null before the first frame).
+    static Json CssBox(const UI::RectTransform& rect);
 
     // The most the drawing buffer is scaled per CSS pixel.
     static constexpr double MaxPixelRatio = 2.0;
