@@ -57,7 +57,7 @@ TEST_F(AutoplayScenarioTest, TheBotPlaysThreeLevelsThroughTheWholeFlow) {
     const auto& results = session.Results();
     ASSERT_EQ(results.size(), 3u);
     std::set<int32_t> ids;
-    int collected = 0, raises = 0, taken = 0;
+    int raises = 0, taken = 0;
     int32_t goldSum = 0;
     for (size_t i = 0; i < results.size(); ++i) {
         const AutoplayLevelResult& r = results[i];
@@ -71,7 +71,6 @@ TEST_F(AutoplayScenarioTest, TheBotPlaysThreeLevelsThroughTheWholeFlow) {
         EXPECT_EQ(r.gold, r.boardTotal); // paid exactly what the counter held at the board
         goldSum += r.gold;
         EXPECT_EQ(r.goldStored, goldSum);
-        collected += r.cupsCollected;
         raises += r.valueRaises;
         taken += r.cupsTaken;
     }

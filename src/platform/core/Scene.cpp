@@ -241,18 +241,13 @@ bool Component::HasScene() const {
 
 // ---------------------------------------------------------------- destruction
 
-namespace {
-void MarkDestroyRequested(SceneObject& o) {
-    struct Access : Object {
-        static void Mark(Object& x) { static_cast<Access&>(x)._destroyRequested = true; }
-    };
-    Access::Mark(o);
+void Scene::MarkDestroyRequested(SceneObject& o) {
+    o._destroyRequested = true;
     for (auto& c : o.Components())
-        Access::Mark(*c);
+        static_cast<Object&>(*c)._destroyRequested = true;
     for (auto& child : o.Children())
         MarkDestroyRequested(*child);
 }
-} // namespace
 
 void Scene::Destroy(SceneObject& object) {
     if (object._destroyRequested) return;

@@ -120,6 +120,8 @@ public:
     size_t ComponentCount() const { return _components.size() - _freeComponentSlots; }
 
 private:
+    // Marks an object, its components and its children (Object grants Scene the flag).
+    static void MarkDestroyRequested(SceneObject& o);
     friend class SceneObject;
     friend class Component;
 
