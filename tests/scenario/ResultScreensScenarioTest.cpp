@@ -3,9 +3,8 @@
 // button starts the level; the bot steers; the success screen's dial is claimed (or skipped) by
 // tapping it; the menu comes back behind the fade with the next level already built. A forced
 // failure shows the fail screen, whose retry brings back the same level and whose pass the next.
-#include "game/bot/AutoplayBot.h"
+#include "MenuScenario.h"
 #include "game/economy/CurrencyController.h"
-#include "game/flow/DebugOptions.h"
 #include "game/flow/EventManager.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/GameplayController.h"
@@ -16,18 +15,9 @@
 #include "game/runner/PlayerController.h"
 #include "game/ui/FadePanel.h"
 #include "game/ui/UIManager.h"
-#include "platform/app/GameLoop.h"
 #include "platform/core/Log.h"
-#include "platform/core/Resources.h"
-#include "platform/core/Template.h"
-#include "platform/input/Input.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
-#include "platform/ui/UiSystem.h"
-#include "support/GameTest.h"
 
-#include <optional>
 #include <string>
 
 using namespace Game;
@@ -35,79 +25,17 @@ using Engine::Vec2;
 
 namespace {
 
-class ResultScreensScenarioTest : public Testing::GameTest {
+class ResultScreensScenarioTest : public Testing::MenuScenarioTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
-        Engine::Input::Reset();
-        Engine::Resources::SetContentRoot(TUMBLER_CONTENT_DIR);
-        Engine::Layers::Load();
-        auto main = Engine::Resources::LoadTemplate("Scenes/Main");
-        ASSERT_TRUE(main);
-        scene->AddTemplateRoots(*main);
-        DebugOptions::Create();
-        loop.emplace(*scene);
-        bot.emplace(*scene);
-        loop->beforeFrame = [this](int64_t) { Feed(); };
+        MenuScenarioTest::SetUp();
         EventManager::GameStateChanged().Add(
             this, [this](GameState, GameState now) { states.push_back(Engine::EnumToString(now)); });
     }
     void TearDown() override {
         EventManager::GameStateChanged().Remove(this);
-        bot.reset();
-        loop.reset();
-        Engine::Resources::ClearCache();
-        GameTest::TearDown();
+        MenuScenarioTest::TearDown();
     }
-
-    GameState State() const { return GameManager::Instance()->CurrentGameState(); }
-    template <class T>
-    T& Get(const std::string& path) {
-        Engine::SceneObject* o = scene->Find(path);
-        EXPECT_NE(o, nullptr) << path;
-        T* c = o ? o->GetComponent<T>() : nullptr;
-        EXPECT_NE(c, nullptr) << path;
-        return *c;
-    }
-
-    // The finger: the bot while a level is played, otherwise the taps asked for.
-    void Feed() {
-        if (State() == GameState::Gameplay && !tapAt) {
-            bot->BeforeFrame();
-            return;
-        }
-        if (bot->FingerDown()) bot->Release();
-        if (tapAt) {
-            Engine::Input::FeedPointer(!tapDown, *tapAt);
-            if (tapDown) tapAt.reset();
-            tapDown = !tapDown;
-        }
-    }
-    // Taps the middle of an object's rectangle over the next two frames.
-    void Tap(const std::string& path) {
-        auto& rect = Get<Engine::UI::RectTransform>("UI/Canvas/" + path);
-        auto c = rect.WorldCorners();
-        tapAt = Engine::UI::Points::UiWorldToScreen((c[0] + c[2]) * 0.5f, nullptr);
-        tapDown = false;
-        Run(3);
-    }
-    void Run(int frames) { Engine::RunHeadless(*loop, frames); }
-    // Frames until `done`; false when `limit` seconds pass first.
-    bool RunUntil(const std::function<bool()>& done, float limit) {
-        int frames = 0;
-        Engine::RunHeadless(*loop, static_cast<int>(limit * 60), [&] {
-            ++frames;
-            return !done();
-        });
-        elapsed = frames / 60.0f;
-        return done();
-    }
-
-    bool Shown(const std::string& panel) {
-        auto* o = scene->Find("UI/Canvas/" + panel);
-        return o && o->ActiveInHierarchy();
-    }
-    PlayerController* Runner() const { return AutoplayBot::CurrentRunner(); }
 
     // Launch to the menu, start, let the bot play to the success screen.
     void PlayToSuccess() {
@@ -158,11 +86,6 @@ protected:
         return names;
     }
 
-    std::optional<Engine::GameLoop> loop;
-    std::optional<AutoplayBot> bot;
-    std::optional<Vec2> tapAt;
-    bool tapDown = false;
-    float elapsed = 0;
     std::vector<std::string> states;
 };
 

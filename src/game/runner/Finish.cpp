@@ -6,6 +6,7 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/GameplayController.h"
 #include "game/levels/LevelController.h"
+#include "game/retention/UpgradeEffects.h"
 #include "game/runner/CameraController.h"
 #include "game/runner/FinishController.h"
 #include "game/runner/FinishHands.h"
@@ -166,6 +167,12 @@ void Finish::OnHandTurned() {
         Engine::Log::Error(GetObject().Path() +
                            ": GameplayController.mainCurrency is not set; the level's total is 0");
     _total = counter ? counter->GetCurrentAmount() : 0;
+    // The finish-bonus upgrade: added to the level's money, so the counter shows it too.
+    if (const int32_t bonus = UpgradeEffects::FinishBonus(_total); bonus > 0 && counter) {
+        counter->AddCurrencyNoAnim(bonus);
+        _bonus = counter->GetCurrentAmount() - _total;
+        _total = counter->GetCurrentAmount();
+    }
     if (_stacker) _stacker->inGameEarnTotalMoney = _total;
     EventManager::OnUpdateGoldCount(_total);
     _step = BoardStep(_total, static_cast<int>(boards.size()));

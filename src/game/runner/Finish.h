@@ -68,6 +68,8 @@ public:
     // VerticalBoard: the total read when the hand turned, the step it climbs to, and whether it
     // has reached the step (the success call follows 2 real seconds later).
     int32_t Total() const { return _total; }
+    // What the finish-bonus upgrade added to the total.
+    int32_t Bonus() const { return _bonus; }
     int Step() const { return _step; }
     bool HasReachedStep() const { return _reachedStep; }
 
@@ -92,6 +94,7 @@ private:
     int _index = 0;
     bool _fired = false;
     int32_t _total = 0;
+    int32_t _bonus = 0;
     int _step = 0;
     bool _reachedStep = false;
     Engine::Ref<Stacker> _stacker;

@@ -3,6 +3,7 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/GameplayController.h"
 #include "game/levels/LevelController.h"
+#include "game/retention/UpgradeEffects.h"
 #include "game/runner/Preview.h"
 #include "game/runner/Stacker.h"
 #include "game/runner/TrackFrame.h"
@@ -20,6 +21,11 @@ void StackableItem::Reflect(Engine::TypeBuilder<StackableItem>& t) {
         .Field("previewIndex", &StackableItem::previewIndex)
         .Field("cupPreviews", &StackableItem::cupPreviews)
         .Field("cupMoney", &StackableItem::cupMoney, Engine::NotSaved);
+}
+
+int32_t StackableItem::OnGetMoney() const {
+    // Read when asked, so an upgrade bought while the level waits behind the menu counts.
+    return UpgradeEffects::CupMoney(cupMoney);
 }
 
 const StackableItemData& StackableItem::Data() const {

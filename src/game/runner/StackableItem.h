@@ -1,7 +1,8 @@
 // StackableItem: one cup. It lies loose on the track until the runner touches it, joins the
 // stack, is dressed by gates and leaves the stack in one of several ways (knocked off by a
 // cutter, dropped, vanished, taken by a hand, sold, cashed in at the finish). Its value is the
-// money of the look it shows (Preview); cups are deactivated, never destroyed.
+// money of the look it shows (Preview) plus the cup-value upgrade; cups are deactivated, never
+// destroyed.
 #pragma once
 
 #include "game/runner/IStackable.h"
@@ -30,7 +31,7 @@ public:
     std::vector<Engine::Ref<Preview>> cupPreviews; // the looks, in order of refinement
 
     // --- kept at run time
-    int32_t cupMoney = 0;
+    int32_t cupMoney = 0; // the shown look's money
 
     // --- IComponent
     Engine::SceneObject& Transform() const override { return GetObject(); }
@@ -45,7 +46,8 @@ public:
     void OnUnstackedWithFinishHand(Engine::SceneObject& parent) override;
     void OnUnstackedWithFinishPlatform(Engine::SceneObject& parent) override;
     void OnUnstackedWithSellObstacle() override;
-    int32_t OnGetMoney() const override { return cupMoney; }
+    // cupMoney with the cup-value upgrade added.
+    int32_t OnGetMoney() const override;
 
     // Shows the next look (a ChangeCup gate); the third look is the last.
     void ChangeCupPreview();

@@ -4,6 +4,8 @@
 #include "game/flow/EventManager.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/GameplayController.h"
+#include "game/retention/UpgradeEffects.h"
+#include "game/retention/UpgradeSaveData.h"
 #include "game/runner/StackableItem.h"
 #include "game/runner/TrackFrame.h"
 #include "platform/core/Log.h"
@@ -51,6 +53,12 @@ void Stacker::OnCreate() {
     if (GameManager* manager = GameManager::Instance(); manager && manager->gameplayController)
         manager->gameplayController->stacker = this;
     EventManager::GameplayStarted().Add(this, [this] { OnGameStarted(); });
+    // An upgrade bought while this level waits behind the menu counts for it already.
+    UpgradeSaveData::OnLevelsChanged().Add(this, [this] {
+        if (_playing || !HasStarted()) return;
+        if (startingTemplate) AddStartingCups();
+        GetTotalMoney();
+    });
 }
 
 void Stacker::OnEnable() {
@@ -65,6 +73,7 @@ void Stacker::OnDisable() {
 
 void Stacker::OnDestroy() {
     EventManager::GameplayStarted().Remove(this);
+    UpgradeSaveData::OnLevelsChanged().Remove(this);
     // A new runner may already have registered its own stack.
     if (GameManager* manager = GameManager::Instance(); manager && manager->gameplayController) {
         Engine::Ref<Stacker>& registered = manager->gameplayController->stacker;
@@ -79,16 +88,29 @@ void Stacker::OnStart() {
         RefreshCollectingCollider();
         return;
     }
-    Engine::Ref<Engine::SceneObject> cup = GetScene().Instantiate(*startingTemplate, FirstCupPosition(),
-                                                                  Engine::IdentityQuat(), stackHolder.Get());
-    StackableItem* item = cup ? cup->GetComponent<StackableItem>() : nullptr;
-    if (!item) {
-        Engine::Log::Error("Stacker: '" + GetObject().Path() + "' field startingTemplate \"" +
-                           startingTemplate.path + "\" has no StackableItem on its root");
-        RefreshCollectingCollider();
-        return;
+    AddStartingCups();
+}
+
+void Stacker::AddStartingCups() {
+    const int wanted = 1 + UpgradeEffects::StartingCups();
+    if (_startingCups >= wanted) return;
+    for (; _startingCups < wanted; ++_startingCups) {
+        // Each one spacing further along than the last cup.
+        Engine::Vec3 position =
+            FirstCupPosition() + GetObject().Forward() * (zOffset * static_cast<float>(stacks.size()));
+        Engine::Ref<Engine::SceneObject> cup =
+            GetScene().Instantiate(*startingTemplate, position, Engine::IdentityQuat(), stackHolder.Get());
+        StackableItem* item = cup ? cup->GetComponent<StackableItem>() : nullptr;
+        if (!item) {
+            Engine::Log::Error("Stacker: '" + GetObject().Path() + "' field startingTemplate \"" +
+                               startingTemplate.path + "\" has no StackableItem on its root");
+            break;
+        }
+        Join(*item);
     }
-    HandleStack(*item);
+    HandleStackScale();
+    GetTotalMoney();
+    RefreshCollectingCollider();
 }
 
 void Stacker::OnUpdate() {
@@ -96,6 +118,7 @@ void Stacker::OnUpdate() {
 }
 
 void Stacker::OnGameStarted() {
+    _playing = true;
     GetTotalMoney();
 }
 
@@ -113,13 +136,17 @@ void Stacker::Stack(IStackable& stackable) {
 }
 
 void Stacker::HandleStack(IStackable& cup) {
+    Join(cup);
+    HandleStackScale();
+    GetTotalMoney();
+    RefreshCollectingCollider();
+}
+
+void Stacker::Join(IStackable& cup) {
     stacks.emplace_back(cup);
     Engine::SceneObject& object = cup.Transform();
     object.SetParent(stackHolder.Get(), true);
     object.SetLocalRotation(Engine::IdentityQuat());
-    HandleStackScale();
-    GetTotalMoney();
-    RefreshCollectingCollider();
 }
 
 void Stacker::HandleStackScale() {

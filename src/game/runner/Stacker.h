@@ -33,7 +33,8 @@ public:
     float yOffset = 0.5f;                          // height of the first cup above the follow target
     Engine::Ref<Engine::SceneObject> moneySticker; // the label object; the finish hides it
     Engine::Ref<Engine::TextMesh> moneyText;
-    Engine::AssetRef<Engine::Template> startingTemplate; // the cup the runner starts with
+    // The cup the runner starts with (one more per starting-cups upgrade, UpgradeEffects).
+    Engine::AssetRef<Engine::Template> startingTemplate;
     // The runner's own collecting collider; on exactly while the stack is empty.
     Engine::Ref<Engine::Collider> playerStackableCollider;
     Engine::Ref<Engine::SceneObject> hand; // carries the stack; the finish moves it
@@ -92,9 +93,15 @@ public:
 
 private:
     void HandleStack(IStackable& cup);
+    // Into the list and under the holder, without the wave and the sum.
+    void Join(IStackable& cup);
+    // Starting cups up to 1 + the starting-cups upgrade (those missing, once made).
+    void AddStartingCups();
     void OnGameStarted();
 
     int _collectableItemLayer = -1;
+    int _startingCups = 0; // starting cups made so far
+    bool _playing = false; // the level has started
     std::string _moneyLabel = "$ 0";
 };
 

@@ -1,6 +1,7 @@
 // The finish stretch: start line, the row of hands, the platform, and the climb of the vertical
 // board with its payments. Contacts are delivered by hand in the order the physics would.
 #include "game/runner/Finish.h"
+#include "../retention/UpgradeFixture.h"
 #include "game/economy/CurrencyController.h"
 #include "game/economy/CurrencyManager.h"
 #include "game/flow/EventManager.h"
@@ -394,6 +395,31 @@ TEST_F(FinishTest, TheBoardClimbsToTheStepOfTheTotalAndPaysItAsGold) {
     EXPECT_NEAR(board->boards[3]->LocalScale().x, 1.0f, 1e-3f);
     EXPECT_EQ(money->GetCurrentAmount(), 137) << "the late earning lands in the counter all the same";
     EventManager::UpdateGoldCount().Remove(this);
+}
+
+TEST_F(FinishTest, TheFinishBonusUpgradeRaisesTheTotalTheBoardAndTheGoldAtLevelsZeroOneAndFive) {
+    struct Case {
+        int level;
+        int32_t total; // 212 with +5 % per level, rounded to the nearest
+    };
+    for (Case c : {Case{0, 212}, Case{1, 223}, Case{5, 265}}) {
+        SCOPED_TRACE(c.level);
+        SetUp();
+        Testing::MakeUpgradeSave(*scene, {{UpgradeInfo::Effect::FinishBonus, 0, 5, c.level}});
+        MakeFinish(3, 5, 60);
+        std::vector<int32_t> announced;
+        EventManager::UpdateGoldCount().Add(this, [&](int32_t amount) { announced.push_back(amount); });
+        money->SetCurrentAmount(212);
+        board->OnTriggerEnter(*playerCollider);
+        RunSeconds(4.1f);
+        EXPECT_EQ(board->Total(), c.total);
+        EXPECT_EQ(money->GetCurrentAmount(), c.total) << "the level's counter shows the bonus";
+        EXPECT_EQ(announced, std::vector<int32_t>{c.total});
+        EXPECT_EQ(board->Step(), std::min(c.total / 5, 59));
+        EXPECT_EQ(gold->GetCurrentAmount(), c.total);
+        EventManager::UpdateGoldCount().Remove(this);
+        TearDown();
+    }
 }
 
 TEST_F(FinishTest, ALevelWithoutMoneyClimbsToStepZero) {

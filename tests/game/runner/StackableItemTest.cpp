@@ -1,5 +1,6 @@
 // A cup's own operations: its value, the join punch, the knock-off jump and every way of leaving
 // the stack.
+#include "../retention/UpgradeFixture.h"
 #include "game/runner/StackerFixture.h"
 #include "platform/core/Random.h"
 #include "platform/tween/Tween.h"
@@ -37,6 +38,28 @@ TEST_F(CupTest, TakesTheValueOfItsShownLookBeforeItsFirstFrame) {
     EXPECT_EQ(item->OnGetMoney(), 0);
     Frames(1);
     EXPECT_EQ(item->OnGetMoney(), 20);
+}
+
+TEST_F(CupTest, TheCupValueUpgradeAddsItsPercentToEveryLookAtLevelsZeroOneAndFive) {
+    struct Case {
+        int level;
+        int32_t first, second; // looks of 10 and 25 with +10 % per level, rounded to the nearest
+    };
+    for (Case c : {Case{0, 10, 25}, Case{1, 11, 28}, Case{5, 15, 38}}) {
+        SCOPED_TRACE(c.level);
+        Engine::Ref<Engine::SceneObject> upgrades(
+            &Testing::MakeUpgradeSave(*scene, {{UpgradeInfo::Effect::CupValue, 0, 10, c.level}}).GetObject());
+        auto tmpl = CupTemplate({LookSpec{.money = 10}, LookSpec{.money = 25}});
+        auto cup = scene->Instantiate(*tmpl, levelRoot);
+        auto* item = cup->GetComponent<StackableItem>();
+        Frames(1);
+        EXPECT_EQ(item->OnGetMoney(), c.first);
+        item->ChangeCupPreview();
+        item->RefreshMoney();
+        EXPECT_EQ(item->OnGetMoney(), c.second);
+        scene->DestroyImmediate(*cup);
+        scene->DestroyImmediate(*upgrades);
+    }
 }
 
 TEST_F(CupTest, ABadPreviewIndexIsReportedAndTheCupKeepsItsValue) {

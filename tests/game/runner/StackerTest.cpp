@@ -1,5 +1,6 @@
 // The cup stack: the starting cup, joining by contact, the scale wave, the follow with lag,
 // cutting, the collecting collider rule and the money label.
+#include "../retention/UpgradeFixture.h"
 #include "game/flow/CustomEvent.h"
 #include "game/flow/EventManager.h"
 #include "game/runner/StackerFixture.h"
@@ -53,6 +54,42 @@ TEST_F(StackTest, RegistersItselfAndStartsWithOneCupThatShowsItsValueOncePlaySta
     EventManager::OnGameplayStarted();
     EXPECT_EQ(stack.MoneyLabel(), "$ 10");
     EXPECT_EQ(stack.stackerTotalMoney, 10);
+}
+
+TEST_F(StackTest, TheStartingCupsUpgradeAddsCupsOneSpacingApartAtLevelsZeroOneAndFive) {
+    for (int level : {0, 1, 5}) {
+        SCOPED_TRACE(level);
+        Engine::Ref<Engine::SceneObject> upgrades(
+            &Testing::MakeUpgradeSave(*scene, {{UpgradeInfo::Effect::StartingCups, 0, 1, level}})
+                 .GetObject());
+        Stacker& stack = MakeRunner(CupTemplate({LookSpec{.money = 10}}));
+        Frames(1);
+        ASSERT_EQ(stack.Stacks().size(), static_cast<size_t>(1 + level));
+        for (size_t i = 1; i < stack.Stacks().size(); ++i) {
+            Vec3 step =
+                stack.Stacks()[i]->Transform().Position() - stack.Stacks()[i - 1]->Transform().Position();
+            ExpectNear(step, Vec3(0, 0, stack.zOffset), 1e-3f);
+        }
+        EventManager::OnGameplayStarted();
+        EXPECT_EQ(stack.stackerTotalMoney, 10 * (1 + level));
+        scene->DestroyImmediate(*runner);
+        scene->DestroyImmediate(*upgrades);
+    }
+}
+
+TEST_F(StackTest, StartingCupsBoughtWhileTheLevelWaitsJoinItButNotOncePlayHasStarted) {
+    auto& upgrades = Testing::MakeUpgradeSave(*scene, {{UpgradeInfo::Effect::StartingCups, 0, 1, 0}});
+    Stacker& stack = MakeRunner(CupTemplate({LookSpec{.money = 10}}));
+    Frames(1);
+    ASSERT_EQ(stack.Stacks().size(), 1u);
+    upgrades.UpgradeSave(UpgradeItem::UpgradeType::Health);
+    upgrades.UpgradeSave(UpgradeItem::UpgradeType::Health);
+    EXPECT_EQ(stack.Stacks().size(), 3u);
+    Frames(1);
+    EventManager::OnGameplayStarted();
+    EXPECT_EQ(stack.MoneyLabel(), "$ 30");
+    upgrades.UpgradeSave(UpgradeItem::UpgradeType::Health);
+    EXPECT_EQ(stack.Stacks().size(), 3u) << "a level in play keeps its stack";
 }
 
 TEST_F(StackTest, FirstCupSitsAboveBehindAndOneSpacingAheadOfTheHandInTheRunnersHeading) {
