@@ -180,9 +180,12 @@ const cases = {
       await b.page.waitForTimeout(500);
       assert.ok((await state(b.page)).frames > frames, 'frames go on');
       let errors = errorLines(b);
-      assert.equal(errors.length, 2, errors.join('\n'));
+      // One line for the unreadable prefs, one for each store that cannot write (the upgrade
+      // levels reach the save file on the first run).
+      assert.equal(errors.length, 3, errors.join('\n'));
       assert.match(errors[0], /tumbler-rush\/prefs.*not valid JSON; starting on defaults/);
       assert.match(errors[1], /tumbler-rush\/prefs.*the storage is full/);
+      assert.match(errors[2], /tumbler-rush\/save.*the storage is full/);
 
       b.logs.length = 0;
       await b.page.reload();
