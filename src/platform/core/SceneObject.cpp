@@ -174,6 +174,7 @@ void SceneObject::UpdateWorld() const {
         _lossyScale = _localScale;
     }
     _worldDirty = false;
+    _inverseDirty = true;
 }
 
 uint64_t SceneObject::TransformVersion() const {
@@ -226,8 +227,13 @@ const Mat4& SceneObject::LocalToWorld() const {
     return _localToWorld;
 }
 
-Mat4 SceneObject::WorldToLocal() const {
-    return glm::inverse(LocalToWorld());
+const Mat4& SceneObject::WorldToLocal() const {
+    UpdateWorld();
+    if (_inverseDirty) {
+        _worldToLocal = glm::inverse(_localToWorld);
+        _inverseDirty = false;
+    }
+    return _worldToLocal;
 }
 
 void SceneObject::SetPosition(Vec3 p) {

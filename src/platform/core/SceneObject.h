@@ -75,7 +75,8 @@ public:
     void SetEulerAngles(Vec3 degrees) { SetRotation(EulerToQuat(degrees)); }
     void SetPose(Vec3 position, Quat rotation);
     const Mat4& LocalToWorld() const;
-    Mat4 WorldToLocal() const;
+    // Cached like LocalToWorld: computed on the first read after a change.
+    const Mat4& WorldToLocal() const;
     Vec3 Forward() const { return Rotation() * Engine::Forward; }
     Vec3 Right() const { return Rotation() * Engine::Right; }
     Vec3 Up() const { return Rotation() * Engine::Up; }
@@ -153,6 +154,8 @@ private:
     Vec3 _localScale{1.0f};
     mutable bool _worldDirty = true;
     mutable Mat4 _localToWorld{1.0f};
+    mutable Mat4 _worldToLocal{1.0f};
+    mutable bool _inverseDirty = true;
     mutable Quat _worldRotation{1, 0, 0, 0};
     mutable Vec3 _lossyScale{1.0f};
     mutable uint64_t _transformVersion = 1;

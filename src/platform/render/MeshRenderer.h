@@ -46,6 +46,8 @@ public:
 
     // The mesh the renderer draws this frame (a morphing renderer may bake its own copy).
     virtual const Mesh* DrawMesh() { return mesh.Get(); }
+    // A SkinnedMeshRenderer (asked once per renderer and frame, cheaper than a cast).
+    virtual bool IsSkinned() const { return false; }
 };
 
 class SkinnedMeshRenderer : public MeshRenderer {
@@ -65,6 +67,7 @@ public:
 
     Bounds LocalBounds() const override;
     const Mesh* DrawMesh() override;
+    bool IsSkinned() const override { return true; }
 
 private:
     std::shared_ptr<Mesh> _baked;

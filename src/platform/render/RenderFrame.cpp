@@ -15,6 +15,7 @@ namespace Engine {
 
 void FrameData::Clear() {
     hasCamera = false;
+    materials.clear();
     instances.clear();
     shadowInstances.clear();
     opaque.clear();
@@ -26,6 +27,67 @@ void FrameData::Clear() {
     overlayParticles.clear();
     visibleRenderers = culledRenderers = 0;
     light = {};
+}
+
+uint32_t FrameBuilder::Slot(const Material* material, FrameData& out) {
+    auto [it, added] = _slots.try_emplace(material, static_cast<uint32_t>(out.materials.size()));
+    if (added) out.materials.push_back(material);
+    return it->second;
+}
+
+void FrameBuilder::Emit(const Item* items, size_t count, std::vector<InstanceData>& instances,
+                        std::vector<DrawBatch>& batches, bool withState) {
+    for (size_t i = 0; i < count; ++i) {
+        const Item& it = items[i];
+        DrawBatch* last = batches.empty() ? nullptr : &batches.back();
+        bool same = last && last->mesh == it.mesh && last->subMesh == it.subMesh && last->morph == it.morph &&
+                    (!withState || (last->state == it.state && last->palettePage == it.page));
+        if (!same) {
+            DrawBatch b;
+            b.mesh = it.mesh;
+            b.subMesh = it.subMesh;
+            b.material = it.material;
+            b.morph = it.morph;
+            b.state = it.state;
+            b.palettePage = it.page;
+            b.firstInstance = static_cast<uint32_t>(instances.size());
+            batches.push_back(b);
+            last = &batches.back();
+        }
+        instances.push_back(it.instance);
+        ++last->instanceCount;
+    }
+}
+
+void FrameBuilder::EmitTransparent(FrameData& out) {
+    // Group by what one draw shares, far to near inside a group; then the groups by sort order,
+    // farthest first.
+    std::stable_sort(_transparent.begin(), _transparent.end(), [](const Item& a, const Item& b) {
+        auto ka = std::make_tuple(a.material->sortOrder, a.state, a.page, a.mesh->Id(), a.subMesh);
+        auto kb = std::make_tuple(b.material->sortOrder, b.state, b.page, b.mesh->Id(), b.subMesh);
+        if (ka != kb) return ka < kb;
+        return a.depth > b.depth;
+    });
+    _groups.clear();
+    for (size_t i = 0; i < _transparent.size(); ++i) {
+        const Item& it = _transparent[i];
+        bool joins = i > 0 && [&] {
+            const Item& p = _transparent[i - 1];
+            return p.material->sortOrder == it.material->sortOrder && p.state == it.state &&
+                   p.page == it.page && p.mesh == it.mesh && p.subMesh == it.subMesh;
+        }();
+        if (joins)
+            ++_groups.back().count;
+        else
+            _groups.push_back({it.depth, i, 1});
+    }
+    std::stable_sort(_groups.begin(), _groups.end(), [this](const Group& a, const Group& b) {
+        int oa = _transparent[a.first].material->sortOrder, ob = _transparent[b.first].material->sortOrder;
+        if (oa != ob) return oa < ob;
+        return a.farthest > b.farthest;
+    });
+    for (const Group& g : _groups)
+        Emit(&_transparent[g.first], g.count, out.instances, out.transparent, true);
 }
 
 Camera* FindRenderCamera(Scene& scene) {
@@ -71,6 +133,7 @@ void FrameBuilder::Build(Scene& scene, int width, int height, FrameData& out) {
     _opaque.clear();
     _transparent.clear();
     _casters.clear();
+    _slots.clear();
     RenderRegistry& registry = RenderRegistry::Of(scene);
     float shadowRange = QualitySettings::Current().shadowDistance;
     for (MeshRenderer* r : registry.meshRenderers) {
@@ -85,10 +148,12 @@ void FrameBuilder::Build(Scene& scene, int width, int height, FrameData& out) {
         InstanceData inst;
         inst.model = r->GetObject().LocalToWorld();
         bool morph = false;
-        if (auto* s = dynamic_cast<SkinnedMeshRenderer*>(r);
-            s && s->BlendsOnGpu() && mesh->BlendShapeCount() > 0) {
-            inst.weights = s->GpuWeights();
-            morph = true;
+        if (r->IsSkinned()) {
+            auto* s = static_cast<SkinnedMeshRenderer*>(r);
+            if (s->BlendsOnGpu() && mesh->BlendShapeCount() > 0) {
+                inst.weights = s->GpuWeights();
+                morph = true;
+            }
         }
         float depth = glm::dot(bounds.Center() - out.cameraPosition, out.cameraForward);
         bool casts =
@@ -96,7 +161,14 @@ void FrameBuilder::Build(Scene& scene, int width, int height, FrameData& out) {
         for (int sub = 0; sub < mesh->SubMeshCount(); ++sub) {
             if (mesh->GetSubMesh(sub).indexCount == 0) continue;
             const Material* m = r->MaterialFor(sub);
-            Item item{mesh, sub, m, inst, depth, r->receiveShadows, morph};
+            uint32_t slot = Slot(m, out);
+            inst.params = Vec4(static_cast<float>(slot % FrameData::MaterialsPerPage),
+                               r->receiveShadows ? 1.0f : 0.0f, 0, 0);
+            // Textured materials draw alone (one texture per draw); so does each side mode.
+            uint64_t state =
+                (m->HasTexture() ? m->Id() << 2 : 0) | (m->doubleSided ? 2u : 0u) | (morph ? 1u : 0u);
+            Item item{mesh,  sub,   m,     inst,
+                      depth, morph, state, static_cast<int>(slot / FrameData::MaterialsPerPage)};
             (m->transparent ? _transparent : _opaque).push_back(item);
             if (casts && !m->transparent) {
                 _casters.push_back(item);
@@ -105,47 +177,16 @@ void FrameBuilder::Build(Scene& scene, int width, int height, FrameData& out) {
         }
     }
 
-    auto emit = [&](std::vector<Item>& items, std::vector<InstanceData>& instances,
-                    std::vector<DrawBatch>& batches, bool useMaterial) {
-        for (const Item& it : items) {
-            DrawBatch* last = batches.empty() ? nullptr : &batches.back();
-            bool same =
-                last && last->mesh == it.mesh && last->subMesh == it.subMesh &&
-                (!useMaterial || (last->material == it.material && last->receiveShadows == it.receive)) &&
-                last->morph == it.morph;
-            if (!same) {
-                DrawBatch b;
-                b.mesh = it.mesh;
-                b.subMesh = it.subMesh;
-                b.material = it.material;
-                b.receiveShadows = it.receive;
-                b.morph = it.morph;
-                b.firstInstance = static_cast<uint32_t>(instances.size());
-                batches.push_back(b);
-                last = &batches.back();
-            }
-            instances.push_back(it.instance);
-            ++last->instanceCount;
-        }
-    };
-    auto key = [](const Item& a) {
-        return std::make_tuple(a.material->Id(), a.mesh->Id(), a.subMesh, a.receive, a.morph);
-    };
+    auto key = [](const Item& a) { return std::make_tuple(a.state, a.page, a.mesh->Id(), a.subMesh); };
     std::stable_sort(_opaque.begin(), _opaque.end(),
                      [&](const Item& a, const Item& b) { return key(a) < key(b); });
-    // Far first; a material's sort order decides between surfaces at the same depth.
-    std::stable_sort(_transparent.begin(), _transparent.end(), [](const Item& a, const Item& b) {
-        if (a.material->sortOrder != b.material->sortOrder)
-            return a.material->sortOrder < b.material->sortOrder;
-        return a.depth > b.depth;
-    });
     std::stable_sort(_casters.begin(), _casters.end(), [](const Item& a, const Item& b) {
         return std::make_tuple(a.mesh->Id(), a.subMesh, a.morph) <
                std::make_tuple(b.mesh->Id(), b.subMesh, b.morph);
     });
-    emit(_opaque, out.instances, out.opaque, true);
-    emit(_transparent, out.instances, out.transparent, true);
-    emit(_casters, out.shadowInstances, out.shadowCasters, false);
+    Emit(_opaque.data(), _opaque.size(), out.instances, out.opaque, true);
+    EmitTransparent(out);
+    Emit(_casters.data(), _casters.size(), out.shadowInstances, out.shadowCasters, false);
 
     for (TextMesh* t : registry.textMeshes) {
         if (t->text.empty() || t->color.a <= 0) continue;

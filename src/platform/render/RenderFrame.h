@@ -1,7 +1,16 @@
 // RenderFrame: what one frame draws, collected from the scene without any GL: the camera's
-// matrices, the light and atmosphere, and the visible renderers grouped into batches by (mesh,
-// sub-mesh, material) so one draw call serves every instance of a batch. Opaque batches are in
-// state order; transparent ones back to front (runs of the same key merge, keeping the order).
+// matrices, the light and atmosphere, and the visible renderers grouped into instanced batches.
+//
+// Materials travel with the instances: every material of the frame has a slot in the frame's
+// palette (`materials`), and each instance names its slot, so one draw serves every instance of
+// a mesh whatever their colours. A batch is one (mesh, sub-mesh, draw state) where the draw
+// state is what a draw call cannot vary per instance: a texture, double-sidedness, morphing.
+//   - Opaque batches are in state order.
+//   - See-through batches: one per (sort order, mesh, sub-mesh, state), its instances back to
+//     front inside it; batches by the material's sort order, then farthest first. A part that
+//     sits inside another of the same order (a cup's liquid in its glass) therefore draws with
+//     its own mesh's batch, and the sort order puts what must come first first.
+//   - Shadow casters: one batch per (mesh, sub-mesh, morph).
 // Both backends build their frame with FrameBuilder, so the null backend counts what the GL one
 // would draw.
 #pragma once
@@ -11,6 +20,7 @@
 #include "platform/render/Lighting.h"
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace Engine {
@@ -25,16 +35,19 @@ class ParticleSystem;
 struct InstanceData {
     Mat4 model{1.0f};
     Vec4 weights{0.0f}; // blend-shape weights 0..1 for the GPU-blended shapes
+    Vec4 params{0.0f};  // x: the material's palette slot, y: 1 when it receives shadows
 };
 
 struct DrawBatch {
     const Mesh* mesh = nullptr;
     int subMesh = 0;
+    // The first instance's material: what the batch shares (texture, sides, see-through).
     const Material* material = nullptr;
     uint32_t firstInstance = 0;
     uint32_t instanceCount = 0;
-    bool receiveShadows = true;
-    bool morph = false; // instances carry blend weights
+    bool morph = false;  // instances carry blend weights
+    uint64_t state = 0;  // what its draw cannot vary per instance (texture, sides, morphing)
+    int palettePage = 0; // which MaterialsPerPage slots its instances name
 };
 
 struct LightData {
@@ -58,6 +71,9 @@ struct FrameData {
     LightData light;
     Frustum frustum;
 
+    // Materials by palette slot; instance slots count from their batch's page.
+    static constexpr int MaterialsPerPage = 128;
+    std::vector<const Material*> materials;
     std::vector<InstanceData> instances;       // for opaque and transparent batches
     std::vector<InstanceData> shadowInstances; // for shadow batches
     std::vector<DrawBatch> opaque, transparent, shadowCasters;
@@ -85,11 +101,23 @@ private:
         const Material* material;
         InstanceData instance;
         float depth;
-        bool receive;
         bool morph;
+        uint64_t state; // what a draw cannot vary per instance
+        int page;
     };
+    uint32_t Slot(const Material* material, FrameData& out);
+    // Appends items as batches, merging each into the batch before when they share it.
+    void Emit(const Item* items, size_t count, std::vector<InstanceData>& instances,
+              std::vector<DrawBatch>& batches, bool withState);
+    void EmitTransparent(FrameData& out);
+
     std::vector<Item> _opaque, _transparent, _casters;
-    std::vector<uint32_t> _order;
+    std::unordered_map<const Material*, uint32_t> _slots;
+    struct Group {
+        float farthest;
+        size_t first, count; // a run of _transparent after sorting by key
+    };
+    std::vector<Group> _groups;
 };
 
 } // namespace Engine

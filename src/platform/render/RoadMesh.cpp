@@ -6,7 +6,41 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/spline/SplinePath.h"
 
+#include <cmath>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+
 namespace Engine {
+
+namespace {
+// Roads of the same shape and style (a stage used twice in a level) share one mesh, so they
+// draw as instances of one batch. Keyed by the inputs, the points to a tenth of a millimetre
+// (a turned stage reads its own points back with rounding noise).
+std::shared_ptr<Mesh> SharedRoad(const std::vector<Vec3>& local, Vec3 up, const RoadStyle& style) {
+    static std::unordered_map<std::string, std::weak_ptr<Mesh>> cache;
+    static_assert(std::is_trivially_copyable_v<RoadStyle>);
+    std::string key;
+    auto add = [&key](Vec3 v) {
+        for (int i = 0; i < 3; ++i) {
+            auto q = static_cast<int64_t>(std::llround(static_cast<double>(v[i]) * 1e4));
+            key.append(reinterpret_cast<const char*>(&q), sizeof q);
+        }
+    };
+    for (const Vec3& p : local)
+        add(p);
+    add(up);
+    key.append(reinterpret_cast<const char*>(&style), sizeof style);
+    if (auto it = cache.find(key); it != cache.end())
+        if (std::shared_ptr<Mesh> mesh = it->second.lock()) return mesh;
+    if (cache.size() > 64) std::erase_if(cache, [](const auto& entry) { return entry.second.expired(); });
+    MeshBuilder b;
+    BuildRoad(b, FramesAlongPolyline(local, up), style);
+    std::shared_ptr<Mesh> mesh = b.Build("Road");
+    cache[key] = mesh;
+    return mesh;
+}
+} // namespace
 
 void RoadMesh::Reflect(TypeBuilder<RoadMesh>& t) {
     t.Field("path", &RoadMesh::path)
@@ -55,10 +89,8 @@ void RoadMesh::Rebuild() {
         Vec3 world = p->EvaluatePosition(static_cast<double>(i) / samples);
         local.push_back(Vec3(toLocal * Vec4(world, 1.0f)));
     }
-    MeshBuilder b;
     Vec3 up = glm::normalize(Vec3(toLocal * Vec4(p->GetObject().Up(), 0.0f)));
-    BuildRoad(b, FramesAlongPolyline(local, up), style);
-    renderer->SetMesh(b.Build("Road"));
+    renderer->SetMesh(SharedRoad(local, up, style));
 }
 
 } // namespace Engine

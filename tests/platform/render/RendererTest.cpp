@@ -222,37 +222,57 @@ TEST_F(RenderSceneTest, DrawCallsStayFlatAsTheStackGrows) {
     EXPECT_LE(callsAt[1], 8);
 }
 
-TEST_F(RenderSceneTest, OpaqueBatchesSplitByMaterialAndTransparentDrawFarFirst) {
+TEST_F(RenderSceneTest, MaterialsTravelWithInstancesAndSeeThroughPartsDrawFarFirstInOneDraw) {
     MakeCamera(Vec3(0, 0, -10));
     auto box = Gen(R"({"generator": "box"})");
+    auto ball = Gen(R"({"generator": "sphere"})");
     auto red = std::make_shared<Material>(), blue = std::make_shared<Material>();
     auto glass = std::make_shared<Material>(), tinted = std::make_shared<Material>();
-    glass->transparent = tinted->transparent = true;
+    auto ice = std::make_shared<Material>();
+    glass->transparent = tinted->transparent = ice->transparent = true;
+    ice->sortOrder = 1;
+    auto textured = std::make_shared<Material>();
+    textured->texture.pattern = TextureDesc::Pattern::Stripes;
     for (int i = 0; i < 4; ++i)
         MakeRenderer("Red", box, Vec3(i, 0, 0), red);
     MakeRenderer("Blue", box, Vec3(0, 1, 0), blue);
+    MakeRenderer("Striped", box, Vec3(0, 2, 0), textured);
     MakeRenderer("Near", box, Vec3(0, 0, 1), glass);
     MakeRenderer("Far", box, Vec3(0, 0, 20), glass);
     MakeRenderer("Middle", box, Vec3(1, 0, 5), tinted);
     MakeRenderer("AlsoFar", box, Vec3(0, 0, 19), glass);
+    MakeRenderer("Ball", ball, Vec3(0, 0, 30), glass);
+    MakeRenderer("Ice", box, Vec3(0, 0, 40), ice);
     NullRenderer renderer;
     renderer.Render(*scene, 100, 100);
     const FrameData& f = renderer.LastFrame();
+    auto material = [&](const InstanceData& inst) { return f.materials[static_cast<size_t>(inst.params.x)]; };
+    // Red and blue boxes share a draw, each instance naming its own material; a texture draws alone.
     ASSERT_EQ(f.opaque.size(), 2u);
-    int counts = int(f.opaque[0].instanceCount + f.opaque[1].instanceCount);
-    EXPECT_EQ(counts, 5);
-    // Far to near: glass (20, 19), tinted (5), glass (1). Neighbours of one key share a draw and
-    // keep their order inside it.
-    ASSERT_EQ(f.transparent.size(), 3u);
-    EXPECT_EQ(f.transparent[0].instanceCount, 2u);
+    const DrawBatch& plain = f.opaque[0].instanceCount == 5 ? f.opaque[0] : f.opaque[1];
+    ASSERT_EQ(plain.instanceCount, 5u);
+    int reds = 0;
+    for (uint32_t i = 0; i < plain.instanceCount; ++i)
+        reds += material(f.instances[plain.firstInstance + i]) == red.get();
+    EXPECT_EQ(reds, 4);
+    // See-through: one draw per mesh, far to near inside it whatever the material; the batch
+    // whose farthest part is farther goes first, a higher sort order after every lower one (the
+    // far ice box after the near glass, in the same draw since it follows it in the buffer).
+    ASSERT_EQ(f.transparent.size(), 2u);
+    EXPECT_EQ(f.transparent[0].mesh, ball.get());
+    const DrawBatch& boxes = f.transparent[1];
+    ASSERT_EQ(boxes.instanceCount, 5u);
     float z[4];
     for (int i = 0; i < 4; ++i)
-        z[i] = f.instances[f.transparent[0].firstInstance + i].model[3][2];
+        z[i] = f.instances[boxes.firstInstance + i].model[3][2];
     EXPECT_FLOAT_EQ(z[0], 20);
     EXPECT_FLOAT_EQ(z[1], 19);
     EXPECT_FLOAT_EQ(z[2], 5);
     EXPECT_FLOAT_EQ(z[3], 1);
-    EXPECT_EQ(f.transparent[1].material, tinted.get());
+    EXPECT_EQ(material(f.instances[boxes.firstInstance + 2]), tinted.get());
+    EXPECT_EQ(material(f.instances[boxes.firstInstance + 4]), ice.get());
+    EXPECT_EQ(renderer.Stats().transparentDrawCalls, 2);
+    EXPECT_EQ(renderer.Stats().transparentParts, 6);
 }
 
 TEST_F(RenderSceneTest, ShadowCastersFollowTheQualityLevelsCap) {

@@ -40,6 +40,22 @@ TEST_F(RoadTest, FollowsItsPathInTheRoadsFrameAndRebuildsWhenThePathChanges) {
     EXPECT_GT(renderer->GetMesh()->GetBounds().max.x, 8);
 }
 
+TEST_F(RoadTest, StagesOfOneShapeShareTheirMeshSoTheyDrawAsOneBatch) {
+    auto stage = [&](Vec3 at, float yaw, std::vector<Vec3> points) -> const Mesh* {
+        SceneObject& o = scene->CreateObject("Stage");
+        o.SetPosition(at);
+        o.SetEulerAngles(Vec3(0, yaw, 0));
+        o.AddComponent<SplinePath>().SetPoints(std::move(points));
+        o.AddComponent<RoadMesh>().Rebuild();
+        return o.GetComponent<MeshRenderer>()->GetMesh();
+    };
+    const Mesh* a = stage(Vec3(0), 0, {Vec3(0), Vec3(0, 0, 20)});
+    const Mesh* b = stage(Vec3(30, 0, 40), 90, {Vec3(0), Vec3(0, 0, 20)});
+    const Mesh* c = stage(Vec3(0), 0, {Vec3(0), Vec3(0, 0, 20), Vec3(5, 0, 30)});
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, c);
+}
+
 TEST_F(RoadTest, WithoutAPathItSaysSoAndDrawsNothing) {
     LogCapture log;
     SceneObject& o = scene->CreateObject("Lonely");

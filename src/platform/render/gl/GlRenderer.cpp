@@ -177,8 +177,9 @@ private:
     GLuint TextureFor(const Material& m);
     void UploadAtlases();
     void PointInstances(GLuint buffer, uint32_t first);
-    void DrawBatches(const std::vector<DrawBatch>& batches, GLuint instanceBuffer, Program& program,
-                     bool shadow);
+    void DrawBatches(const std::vector<DrawBatch>& batches, GLuint instanceBuffer, bool shadow);
+    void UploadMaterials(const FrameData& f);
+    void BindMaterialPage(int page);
     void ShadowPass(const FrameData& f);
     void SkyPass(const FrameData& f);
     void TextPass(const FrameData& f);
@@ -188,6 +189,9 @@ private:
     Program _mesh, _depth, _sky, _text, _particle, _ui;
     GLuint _emptyVao = 0;
     GLuint _instanceBuffer = 0, _shadowInstanceBuffer = 0;
+    GLuint _materialBuffer = 0;
+    std::vector<float> _materialData;
+    int _materialPage = -1;
     GLuint _textVao = 0, _textVbo = 0;
     GLuint _particleVao = 0, _particleQuad = 0, _particleInstances = 0;
     GLuint _uiVao = 0, _uiVbo = 0, _uiIbo = 0;
@@ -223,9 +227,9 @@ GlRenderer::~GlRenderer() {
         glDeleteTextures(1, &t.id);
     GLuint textures[] = {_glyphTexture, _spriteTexture, _whiteTexture, _shadowTexture};
     glDeleteTextures(4, textures);
-    GLuint buffers[] = {
-        _instanceBuffer, _shadowInstanceBuffer, _textVbo, _particleQuad, _particleInstances, _uiVbo, _uiIbo};
-    glDeleteBuffers(7, buffers);
+    GLuint buffers[] = {_instanceBuffer, _shadowInstanceBuffer, _materialBuffer, _textVbo,
+                        _particleQuad,   _particleInstances,    _uiVbo,          _uiIbo};
+    glDeleteBuffers(8, buffers);
     GLuint vaos[] = {_emptyVao, _textVao, _particleVao, _uiVao};
     glDeleteVertexArrays(4, vaos);
     if (_shadowFbo) glDeleteFramebuffers(1, &_shadowFbo);
@@ -247,6 +251,13 @@ bool GlRenderer::Initialize() {
     glGenVertexArrays(1, &_emptyVao);
     glGenBuffers(1, &_instanceBuffer);
     glGenBuffers(1, &_shadowInstanceBuffer);
+    glGenBuffers(1, &_materialBuffer);
+    GLuint block = glGetUniformBlockIndex(_mesh.id, "Materials");
+    if (block == GL_INVALID_INDEX) {
+        Log::Error("GL renderer: the mesh program has no material block");
+        return false;
+    }
+    glUniformBlockBinding(_mesh.id, block, 0);
 
     // World text.
     glGenVertexArrays(1, &_textVao);
@@ -393,9 +404,9 @@ GpuMesh* GlRenderer::Upload(const Mesh& mesh) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
                  mesh.indices.data(), GL_STATIC_DRAW);
-    for (int k = 0; k < 5; ++k) {
-        glEnableVertexAttribArray(GlShaders::IModel0 + k);
-        glVertexAttribDivisor(GlShaders::IModel0 + k, 1);
+    for (int k = GlShaders::IModel0; k <= GlShaders::IParams; ++k) {
+        glEnableVertexAttribArray(k);
+        glVertexAttribDivisor(k, 1);
     }
     glBindVertexArray(0);
     return &g;
@@ -478,39 +489,81 @@ void GlRenderer::PointInstances(GLuint buffer, uint32_t first) {
                               (void*)(base + offsetof(InstanceData, model) + c * sizeof(Vec4)));
     glVertexAttribPointer(GlShaders::IWeights, 4, GL_FLOAT, GL_FALSE, s,
                           (void*)(base + offsetof(InstanceData, weights)));
+    glVertexAttribPointer(GlShaders::IParams, 4, GL_FLOAT, GL_FALSE, s,
+                          (void*)(base + offsetof(InstanceData, params)));
 }
 
-void GlRenderer::DrawBatches(const std::vector<DrawBatch>& batches, GLuint instanceBuffer, Program& p,
-                             bool shadow) {
-    const Material* bound = nullptr;
+void GlRenderer::UploadMaterials(const FrameData& f) {
+    constexpr int perPage = FrameData::MaterialsPerPage, vec4s = GlShaders::MaterialVec4s;
+    size_t pages = (f.materials.size() + perPage - 1) / perPage;
+    _materialData.assign(std::max<size_t>(pages, 1) * perPage * vec4s * 4, 0.0f);
+    for (size_t i = 0; i < f.materials.size(); ++i) {
+        const Material& m = *f.materials[i];
+        float* v = &_materialData[i * vec4s * 4];
+        const float values[vec4s * 4] = {m.color.r,
+                                         m.color.g,
+                                         m.color.b,
+                                         m.color.a,
+                                         m.emission.r,
+                                         m.emission.g,
+                                         m.emission.b,
+                                         m.emission.a,
+                                         m.rimColor.r,
+                                         m.rimColor.g,
+                                         m.rimColor.b,
+                                         m.rimStrength,
+                                         m.specular,
+                                         m.shininess,
+                                         m.unlit ? 1.0f : 0.0f,
+                                         m.shadowReceive > 0.5f ? 1.0f : 0.0f,
+                                         m.HasTexture() ? 1.0f : 0.0f,
+                                         m.transparent ? 1.0f : 0.0f,
+                                         m.doubleSided ? 1.0f : 0.0f,
+                                         0.0f,
+                                         m.textureScale.x,
+                                         m.textureScale.y,
+                                         0.0f,
+                                         0.0f};
+        std::copy(std::begin(values), std::end(values), v);
+    }
+    glBindBuffer(GL_UNIFORM_BUFFER, _materialBuffer);
+    glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(_materialData.size() * sizeof(float)),
+                 _materialData.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
+    _materialPage = -1;
+}
+
+void GlRenderer::BindMaterialPage(int page) {
+    if (page == _materialPage) return;
+    constexpr GLsizeiptr pageBytes = FrameData::MaterialsPerPage * GlShaders::MaterialVec4s * 16;
+    glBindBufferRange(GL_UNIFORM_BUFFER, 0, _materialBuffer, page * pageBytes, pageBytes);
+    _materialPage = page;
+}
+
+void GlRenderer::DrawBatches(const std::vector<DrawBatch>& batches, GLuint instanceBuffer, bool shadow) {
+    // Colours and surfaces come from the palette per instance; a draw changes only what it
+    // cannot vary per instance: the texture and the sides drawn.
+    uint64_t boundState = ~uint64_t(0);
     bool cullDisabled = false;
     for (const DrawBatch& b : batches) {
         GpuMesh* g = Upload(*b.mesh);
         Mesh::SubMesh sub = b.mesh->GetSubMesh(b.subMesh);
         if (sub.indexCount == 0) continue;
-        if (!shadow && b.material != bound) {
-            const Material& m = *b.material;
-            SetColor(p, "uColor", m.color);
-            SetColor(p, "uEmission", m.emission);
-            SetColor(p, "uRimColor", m.rimColor);
-            glUniform4f(p.U("uSurface"), m.rimStrength, m.specular, m.shininess, m.unlit ? 1.0f : 0.0f);
-            glUniform2f(p.U("uTexScale"), m.textureScale.x, m.textureScale.y);
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, m.HasTexture() ? TextureFor(m) : _whiteTexture);
-            if (m.doubleSided != cullDisabled) {
-                cullDisabled = m.doubleSided;
-                if (cullDisabled)
-                    glDisable(GL_CULL_FACE);
-                else
-                    glEnable(GL_CULL_FACE);
-            }
-            bound = b.material;
-        }
         if (!shadow) {
-            const Material& m = *b.material;
-            glUniform4f(p.U("uSurface2"), m.HasTexture() ? 1.0f : 0.0f,
-                        (b.receiveShadows && m.shadowReceive > 0.5f) ? 1.0f : 0.0f,
-                        m.transparent ? 1.0f : 0.0f, m.doubleSided ? 1.0f : 0.0f);
+            BindMaterialPage(b.palettePage);
+            if (b.state != boundState) {
+                const Material& m = *b.material;
+                glActiveTexture(GL_TEXTURE0);
+                glBindTexture(GL_TEXTURE_2D, m.HasTexture() ? TextureFor(m) : _whiteTexture);
+                if (m.doubleSided != cullDisabled) {
+                    cullDisabled = m.doubleSided;
+                    if (cullDisabled)
+                        glDisable(GL_CULL_FACE);
+                    else
+                        glEnable(GL_CULL_FACE);
+                }
+                boundState = b.state;
+            }
         }
         glBindVertexArray(g->vao);
         PointInstances(instanceBuffer, b.firstInstance);
@@ -582,7 +635,7 @@ void GlRenderer::ShadowPass(const FrameData& f) {
     glBindBuffer(GL_ARRAY_BUFFER, _shadowInstanceBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.shadowInstances.size() * sizeof(InstanceData)),
                  f.shadowInstances.data(), GL_STREAM_DRAW);
-    DrawBatches(f.shadowCasters, _shadowInstanceBuffer, _depth, true);
+    DrawBatches(f.shadowCasters, _shadowInstanceBuffer, true);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glEnable(GL_CULL_FACE);
 }
@@ -760,6 +813,7 @@ void GlRenderer::Render(Scene& scene, int width, int height) {
         glBindTexture(GL_TEXTURE_2D, shadows ? _shadowTexture : 0);
         glActiveTexture(GL_TEXTURE0);
 
+        UploadMaterials(f);
         glBindBuffer(GL_ARRAY_BUFFER, _instanceBuffer);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.instances.size() * sizeof(InstanceData)),
                      f.instances.data(), GL_STREAM_DRAW);
@@ -769,14 +823,14 @@ void GlRenderer::Render(Scene& scene, int width, int height) {
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
         glDisable(GL_BLEND);
-        DrawBatches(f.opaque, _instanceBuffer, _mesh, false);
+        DrawBatches(f.opaque, _instanceBuffer, false);
 
         glUseProgram(_mesh.id);
         glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        DrawBatches(f.transparent, _instanceBuffer, _mesh, false);
+        DrawBatches(f.transparent, _instanceBuffer, false);
 
         // Labels go after the glass: they sit on or in front of the gates' translucent panels.
         TextPass(f);

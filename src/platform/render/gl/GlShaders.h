@@ -12,7 +12,12 @@ enum MeshAttrib {
     ADelta0 = 4, // four blend-shape deltas: 4..7
     IModel0 = 8, // instance matrix columns: 8..11
     IWeights = 12,
+    IParams = 13, // the material's palette slot, receives shadows
 };
+
+// The frame's material palette: a uniform block of MaterialsPerPage materials, MaterialVec4s
+// vec4 each (see GlRenderer's WriteMaterial for their meaning).
+inline constexpr int MaterialVec4s = 6;
 
 inline const char* MeshVertex = R"(#version 300 es
 precision highp float;
@@ -29,6 +34,7 @@ layout(location = 9) in vec4 iModel1;
 layout(location = 10) in vec4 iModel2;
 layout(location = 11) in vec4 iModel3;
 layout(location = 12) in vec4 iWeights;
+layout(location = 13) in vec4 iParams;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 out vec3 vWorld;
@@ -36,14 +42,35 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 out vec4 vShadow;
+layout(std140) uniform Materials {
+    // Per material: colour; emission; rim colour and strength; specular, shininess, unlit,
+    // receives shadows; textured, see-through, double-sided; texture scale.
+    vec4 uMaterials[128 * 6];
+};
+// The instance's material, read once per vertex rather than per pixel.
+flat out vec4 vEmission; // rgb, unlit
+flat out vec4 vRim;      // rgb, strength
+flat out vec4 vSurface;  // specular, shininess, receives shadows, textured
+flat out vec4 vSurface2; // see-through, double-sided, texture scale
 void main() {
     vec3 p = aPosition + aDelta0 * iWeights.x + aDelta1 * iWeights.y + aDelta2 * iWeights.z + aDelta3 * iWeights.w;
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(p, 1.0);
-    vNormal = transpose(inverse(mat3(model))) * aNormal;
+    // The inverse transpose up to a factor (the cofactor matrix), signed so a mirrored model
+    // keeps its normals outward: three cross products instead of an inverse per vertex.
+    mat3 m = mat3(model);
+    mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
+    vNormal = cofactor * aNormal * sign(dot(m[0], cofactor[0]));
+    int at = int(iParams.x + 0.5) * 6;
+    vec4 surface = uMaterials[at + 3];
+    vec4 flags = uMaterials[at + 4];
+    vEmission = vec4(uMaterials[at + 1].rgb, surface.z);
+    vRim = uMaterials[at + 2];
+    vSurface = vec4(surface.xy, surface.w * iParams.y, flags.x);
+    vSurface2 = vec4(flags.yz, uMaterials[at + 5].xy);
     vWorld = world.xyz;
     vUv = aUv;
-    vColor = aColor;
+    vColor = aColor * uMaterials[at];
     vShadow = uLightViewProj * world;
     gl_Position = uViewProj * world;
 }
@@ -57,13 +84,11 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vShadow;
+flat in vec4 vEmission;
+flat in vec4 vRim;
+flat in vec4 vSurface;
+flat in vec4 vSurface2;
 out vec4 fragColor;
-uniform vec4 uColor;
-uniform vec4 uEmission;
-uniform vec4 uRimColor;
-uniform vec4 uSurface;   // rim strength, specular, shininess, unlit
-uniform vec4 uSurface2;  // textured, receives shadows, transparent, double-sided
-uniform vec2 uTexScale;
 uniform sampler2D uTexture;
 uniform vec3 uLightDir;  // towards the light
 uniform vec3 uLightColor;
@@ -89,7 +114,7 @@ float ShadowTap(vec2 uv, float ref, float texel) {
 }
 
 float ShadowAt(vec3 n) {
-    if (uShadow.x < 0.5 || uSurface2.y < 0.5) return 1.0;
+    if (uShadow.x < 0.5 || vSurface.z < 0.5) return 1.0;
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float slope = 1.0 - clamp(dot(n, uLightDir), 0.0, 1.0);
@@ -114,13 +139,13 @@ float ShadowAt(vec3 n) {
 
 void main() {
     vec3 n = normalize(vNormal);
-    if (uSurface2.w > 0.5 && !gl_FrontFacing) n = -n;
+    if (vSurface2.y > 0.5 && !gl_FrontFacing) n = -n;
     vec3 v = normalize(uCameraPos - vWorld);
-    vec4 base = uColor * vColor;
-    if (uSurface2.x > 0.5) base *= texture(uTexture, vUv * uTexScale);
+    vec4 base = vColor;
+    if (vSurface.w > 0.5) base *= texture(uTexture, vUv * vSurface2.zw);
     vec3 color;
-    float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0) * uSurface.x;
-    if (uSurface.w > 0.5) {
+    float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0) * vRim.w;
+    if (vEmission.w > 0.5) {
         color = base.rgb;
     } else {
         float ndl = dot(n, uLightDir);
@@ -130,12 +155,12 @@ void main() {
         vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
         color = base.rgb * (ambient + uLightColor * diffuse);
         vec3 h = normalize(uLightDir + v);
-        color += uLightColor * pow(max(dot(n, h), 0.0), uSurface.z) * uSurface.y * shadow;
-        color += uRimColor.rgb * rim * mix(0.6, 1.0, shadow);
+        color += uLightColor * pow(max(dot(n, h), 0.0), vSurface.y) * vSurface.x * shadow;
+        color += vRim.rgb * rim * mix(0.6, 1.0, shadow);
     }
-    color += uEmission.rgb;
+    color += vEmission.rgb;
     float alpha = base.a;
-    if (uSurface2.z > 0.5) alpha = clamp(alpha + rim * 0.5, 0.0, 1.0);
+    if (vSurface2.x > 0.5) alpha = clamp(alpha + rim * 0.5, 0.0, 1.0);
     if (uFog.w > 0.5) {
         float d = length(vWorld - uCameraPos);
         float f = uFog.w < 1.5 ? clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0)
