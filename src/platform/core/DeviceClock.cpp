@@ -35,6 +35,14 @@ int64_t FloorDiv(int64_t a, int64_t b) {
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
 }
 
+// The offset of local time from universal time at universal second `universal`.
+int64_t UtcOffsetAt(int64_t universal) {
+    std::time_t t = static_cast<std::time_t>(universal);
+    std::tm local{};
+    if (!localtime_r(&t, &local)) return 0;
+    return local.tm_gmtoff;
+}
+
 struct ClockState {
     bool manual = false;
     DateTime manualNow;
@@ -124,6 +132,20 @@ void DeviceClock::UseSystemClock() {
 }
 bool DeviceClock::IsManual() {
     return State().manual;
+}
+
+int64_t DeviceClock::ToUniversalSeconds(DateTime local) {
+    const int64_t wall = local.secondsSinceEpoch;
+    // The offsets a day either side: zones change their offset at most once in such a span.
+    const int64_t before = UtcOffsetAt(wall - 86400);
+    const int64_t after = UtcOffsetAt(wall + 86400);
+    if (UtcOffsetAt(wall - before) == before) return wall - before; // also the first of a repeated hour
+    if (UtcOffsetAt(wall - after) == after) return wall - after;
+    return wall - before; // a skipped hour
+}
+
+double DeviceClock::SecondsBetween(DateTime from, DateTime to) {
+    return static_cast<double>(ToUniversalSeconds(to) - ToUniversalSeconds(from));
 }
 
 } // namespace Engine

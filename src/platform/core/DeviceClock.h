@@ -41,6 +41,14 @@ public:
     // Back to the system clock.
     static void UseSystemClock();
     static bool IsManual();
+
+    // Local wall-clock times are not evenly spaced: a daylight-saving change skips or repeats an
+    // hour. These read a local time through the device's time-zone rules (the TZ setting on
+    // desktop, the browser's zone on the web). A repeated autumn time is its first occurrence;
+    // a skipped spring time is read with the offset in force before the change.
+    static int64_t ToUniversalSeconds(DateTime local);
+    // Real seconds from one local time to another (negative when `to` is earlier).
+    static double SecondsBetween(DateTime from, DateTime to);
 };
 
 } // namespace Engine

@@ -155,7 +155,23 @@ struct Mesher {
         float amount = Clamp01(opt.fillAmount);
         if (opt.fill == UiDrawList::FillMethod::Radial360) {
             if (amount <= 0) return;
-            params = Vec4(1, 1, amount, float(int(opt.origin) + (opt.clockwise ? 4 : 0)));
+            // The shader counts its start sides round the circle: bottom 0, right 1, top 2, left 3.
+            int side = 0;
+            switch (opt.origin) {
+            case UiDrawList::FillOrigin::Bottom:
+                side = 0;
+                break;
+            case UiDrawList::FillOrigin::Right:
+                side = 1;
+                break;
+            case UiDrawList::FillOrigin::Top:
+                side = 2;
+                break;
+            case UiDrawList::FillOrigin::Left:
+                side = 3;
+                break;
+            }
+            params = Vec4(1, 1, amount, float(side + (opt.clockwise ? 4 : 0)));
         }
         if (opt.material) {
             const Material& m = *opt.material;

@@ -173,6 +173,7 @@ TEST_F(UiTest, FillsCutTheQuadOrPassTheRadialAmount) {
         if (c.fill == UiDrawList::FillMethod::Radial360) {
             EXPECT_FLOAT_EQ(g.vertices[0].params.y, 1);
             EXPECT_FLOAT_EQ(g.vertices[0].params.z, 0.3f);
+            EXPECT_FLOAT_EQ(g.vertices[0].params.w, 2 + 4) << "the shader's code of the top side, clockwise";
         }
     }
 }
