@@ -72,11 +72,16 @@ int RunDesktop(Engine::GameLoop& loop, const Engine::AppOptions& options,
 namespace {
 
 // The controls at the screen's edges, which must lie inside every phone's screen.
-constexpr const char* kEdgeControls[] = {
-    "UI/Canvas/MenuPanel/Gold",           "UI/Canvas/MenuPanel/Gem",
-    "UI/Canvas/MenuPanel/SettingsButton", "UI/Canvas/MenuPanel/MainMenu/LevelPill",
-    "UI/Canvas/MenuPanel/BottomBar",      "UI/Canvas/CurrencyPanel/Money",
-    "UI/Canvas/GameplayPanel/LevelPill"};
+constexpr const char* kEdgeControls[] = {"UI/Canvas/MenuPanel/Gold",
+                                         "UI/Canvas/MenuPanel/Gem",
+                                         "UI/Canvas/MenuPanel/SettingsButton",
+                                         "UI/Canvas/MenuPanel/MainMenu/LevelPill",
+                                         "UI/Canvas/MenuPanel/BottomBar",
+                                         "UI/Canvas/CurrencyPanel/Money",
+                                         "UI/Canvas/GameplayPanel/LevelPill",
+                                         "UI/Canvas/MenuPanel/MainMenu/LoginRewardsButton",
+                                         "UI/Canvas/MenuPanel/MainMenu/WheelButton",
+                                         "UI/Canvas/MenuPanel/MainMenu/DailyMissionsButton"};
 
 // The browser page's test hook (window.tumbler): what the game is doing, and the start and
 // back-to-menu requests a player makes with the buttons.
@@ -88,6 +93,8 @@ void InstallWebTestHook() {
         state["level"] = Game::PlayerPrefKeys::GetLevel();
         state["gold"] = Game::CurrencySaveController::GetCurrentAmount(
             Game::CurrencySaveController::CurrencyType::Gold, 0);
+        state["gems"] = Game::CurrencySaveController::GetCurrentAmount(
+            Game::CurrencySaveController::CurrencyType::Gem, 0);
         state["levelActive"] =
             manager && manager->gameplayController && manager->gameplayController->IsActive();
         // Sideways offset of the runner on its track: shows that a drag steers.

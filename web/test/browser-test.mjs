@@ -235,6 +235,26 @@ const cases = {
     }
   },
 
+  // The timed rewards by touch on a phone: day 1 of the login rewards is claimed from its popup
+  // and its gold reaches the store; the wheel's free spin turns and pays gold or gems.
+  async claimsTheLoginRewardAndSpinsTheWheelByTouch() {
+    const b = await openBrowser({ buildDir, width: 360, height: 640, deviceScaleFactor: 2 });
+    try {
+      await b.page.goto(b.url);
+      const menu = await waitFor(b.page, 'the menu', (s) => s.state === 'Menu', MENU_MS);
+      await press(b, /^LoginRewardsButton$/, 'login rewards');
+      await press(b, /^Claim$/, 'claim');
+      const claimed = await waitFor(b.page, 'the login reward paid', (s) => s.gold > menu.gold, 10000);
+      await press(b, /^Close$/, 'close');
+      await press(b, /^WheelButton$/, 'wheel');
+      await press(b, /^Spin$/, 'spin');
+      await waitFor(b.page, 'the wheel\'s gift paid', (s) => s.gold + s.gems > claimed.gold + claimed.gems, 15000);
+      assert.deepEqual(errorLines(b), []);
+    } finally {
+      await b.close();
+    }
+  },
+
   // A wide desktop window: a centred 3:4 portrait column, the drawing buffer at most twice the
   // CSS size, and the mouse acting as the finger.
   async aWideWindowShowsAPortraitColumnDrivenByTheMouse() {
@@ -302,7 +322,8 @@ cases.theControlsFitEveryPhoneAndTablet = async function theControlsFitEveryPhon
         }
       };
       await inside(['MenuPanel/Gold', 'MenuPanel/Gem', 'MenuPanel/SettingsButton', 'MenuPanel/MainMenu/LevelPill',
-        'MenuPanel/BottomBar']);
+        'MenuPanel/BottomBar', 'MenuPanel/MainMenu/LoginRewardsButton', 'MenuPanel/MainMenu/WheelButton',
+        'MenuPanel/MainMenu/DailyMissionsButton']);
       assert.ok(await b.page.evaluate(() => window.tumbler.act('start')));
       await waitFor(b.page, 'gameplay', (s) => s.state === 'Gameplay', 15000);
       await inside(['CurrencyPanel/Money', 'GameplayPanel/LevelPill']);

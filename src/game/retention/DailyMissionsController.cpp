@@ -68,12 +68,17 @@ void DailyMissionsController::OnCreate() {
     DailyMission::OnMissionCompleted().Add(this, [this] { SetMainReward(); });
     DailyMission::OnMissionDataUpdated().Add(this, [this](const std::string&) { RefreshBadge(); });
 
-    // What play feeds in.
+    // What play feeds in. A period that ended during the level is over first, so the progress
+    // counts for the new one instead of being reset at the next tick.
     EventManager::GameplayFinished().Add(this, [this](bool success) {
-        if (success) ProgressOnMission(MissionType::CompleteLevels, 1);
+        if (!success) return;
+        SecondsIntoPeriod();
+        ProgressOnMission(MissionType::CompleteLevels, 1);
     });
     CurrencyManager::CurrencyEarned().Add(this, [this](CurrencyType type, int32_t amount) {
-        if (type == CurrencyType::Gold && amount > 0) ProgressOnMission(MissionType::EarnGold, amount);
+        if (type != CurrencyType::Gold || amount <= 0) return;
+        SecondsIntoPeriod();
+        ProgressOnMission(MissionType::EarnGold, amount);
     });
 }
 
@@ -107,19 +112,23 @@ void DailyMissionsController::ProgressOnMission(MissionType type, float percent)
     if (any) OnMissionProgress().Invoke(type);
 }
 
+double DailyMissionsController::Period() const {
+    return static_cast<double>(missionsData ? missionsData->hoursBetweenDailyMissionsResets : 20.0f) * 3600.0;
+}
+
+double DailyMissionsController::SecondsIntoPeriod() {
+    const double elapsed = TimedReward::SecondsSinceStored(&PlayerPrefKeys::GetLastDailyMissionsResetDate,
+                                                           &PlayerPrefKeys::SetLastDailyMissionsResetDate,
+                                                           PlayerPrefKeys::LastDailyMissionsResetDate);
+    if (elapsed <= Period()) return elapsed;
+    PlayerPrefKeys::SetLastDailyMissionsResetDate(Engine::DeviceClock::Now());
+    ResetMissions();
+    OnDailyMissionsReset().Invoke();
+    return 0;
+}
+
 void DailyMissionsController::UpdateMissions() {
-    const float hours = missionsData ? missionsData->hoursBetweenDailyMissionsResets : 20.0f;
-    const double period = static_cast<double>(hours) * 3600.0;
-    double elapsed = TimedReward::SecondsSinceStored(&PlayerPrefKeys::GetLastDailyMissionsResetDate,
-                                                     &PlayerPrefKeys::SetLastDailyMissionsResetDate,
-                                                     PlayerPrefKeys::LastDailyMissionsResetDate);
-    if (elapsed > period) {
-        PlayerPrefKeys::SetLastDailyMissionsResetDate(Engine::DeviceClock::Now());
-        ResetMissions();
-        OnDailyMissionsReset().Invoke();
-        elapsed = 0;
-    }
-    const std::string text = TimedReward::CountdownText(period - elapsed);
+    const std::string text = TimedReward::CountdownText(Period() - SecondsIntoPeriod());
     if (timeRemainingText) timeRemainingText->SetText(text);
     if (dailyMissionsButtonText) dailyMissionsButtonText->SetText(text);
 }

@@ -80,6 +80,9 @@ public:
 
 private:
     const std::vector<DailyMission>& Missions() const;
+    double Period() const;
+    // Seconds since the last reset; a period that is over resets everything first (and gives 0).
+    double SecondsIntoPeriod();
     void RefreshBadge();
 };
 

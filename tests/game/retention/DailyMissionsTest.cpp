@@ -330,4 +330,15 @@ TEST_F(DailyMissionsTest, WonLevelsAndTheGoldPaidForThemAreTheProgress) {
     EXPECT_FLOAT_EQ(M(1).CompletionPercent(), 0.25f);
 }
 
+TEST_F(DailyMissionsTest, ALevelWonAfterThePeriodEndedCountsForTheNextPeriod) {
+    Tick();
+    controller->ProgressOnMission(MissionType::CompleteLevels, 2);
+    Advance(20 * 3600 + 30); // the period ends during the level; the menu is not ticking
+    EventManager::OnGameplayFinished(true);
+    EXPECT_FLOAT_EQ(M(0).CompletionPercent(), 1.0f / 3) << "reset first, then counted";
+    Tick();
+    EXPECT_FLOAT_EQ(M(0).CompletionPercent(), 1.0f / 3) << "and not reset again at the menu";
+    EXPECT_EQ(buttonText->GetText(), "20h 0m");
+}
+
 } // namespace
