@@ -6,12 +6,16 @@
 #include "game/economy/PoolBase.h"
 #include "platform/render/ParticleSystem.h"
 
+#include <vector>
+
 namespace Game {
 
 class ParticlePool : public PoolBase<Engine::ParticleSystem> {
 public:
-    // Plays one effect at a world position; it comes back after 4 seconds of real time.
-    void PlayParticle(Engine::Vec3 position);
+    // Plays one effect at a world position (in `colours`, when given); it comes back after 4
+    // seconds of real time. Null when the pool has nothing to clone.
+    Engine::ParticleSystem* PlayParticle(Engine::Vec3 position,
+                                         const std::vector<Engine::Color>* colours = nullptr);
 
     static void Reflect(Engine::TypeBuilder<ParticlePool>& t) { ReflectFields(t); }
 

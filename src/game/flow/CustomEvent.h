@@ -47,6 +47,11 @@ public:
     // The cup a cutting obstacle hit.
     static CustomEvent<IStackable*>& OnObstacleCollision();
     static CustomEvent<IStackable*>& OnGravityObstacleCollision();
+    // A cup an obstacle took out of the stack (cut off, dropped, crushed or grabbed), raised
+    // while it is still stacked; never for cups sold or cashed in at the finish.
+    static CustomEvent<IStackable*>& OnCupLost();
+    // A cup that has just joined the stack.
+    static CustomEvent<IStackable*>& OnCupJoined();
 };
 
 } // namespace Game

@@ -7,11 +7,19 @@
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "platform/physics/Collider.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/TextMesh.h"
+#include "platform/tween/Tween.h"
 
 namespace Game {
 
 void Gate::Reflect(Engine::TypeBuilder<Gate>& t) {
-    t.Field("gateType", &Gate::gateType).Field("liquidMaterial", &Gate::liquidMaterial);
+    t.Field("gateType", &Gate::gateType)
+        .Field("liquidMaterial", &Gate::liquidMaterial)
+        .Field("panel", &Gate::panel)
+        .Field("label", &Gate::label)
+        .Field("flashColor", &Gate::flashColor)
+        .Field("flashSeconds", &Gate::flashSeconds);
 }
 
 void Gate::OnCreate() {
@@ -60,7 +68,58 @@ void Gate::HandleGate(StackableItem& cup) {
         return;
     }
     cup.RefreshMoney();
-    if (Stacker* stack = Stacker::Live(&cup.GetObject())) stack->GetTotalMoney();
+    if (Stacker* stack = Stacker::Live(&cup.GetObject())) {
+        stack->GetTotalMoney();
+        if (!_passed && stack->GetStackIndex(cup) >= 0) ShowPassed();
+    }
+}
+
+void Gate::ShowPassed() {
+    _passed = true;
+    if (Engine::MeshRenderer* renderer = panel.Get(); renderer && renderer->MaterialCount() > 0) {
+        // An own copy of the panel's material for the flash; the shared one comes back after it,
+        // so gates draw together again.
+        Engine::AssetRef<Engine::Material> shared = renderer->GetSharedMaterials()[0];
+        std::shared_ptr<Engine::Material> flash =
+            shared ? shared->Clone() : Engine::Material::Default()->Clone();
+        Engine::Color base = flash->emission;
+        Engine::Ref<Engine::MeshRenderer> target(renderer);
+        renderer->SetMaterial(0, flash);
+        Engine::Tween::Value(
+            1.0f, 0.0f, flashSeconds,
+            [flash, base, peak = flashColor](float k) {
+                flash->emission = base + (peak - base) * k;
+                flash->emission.a = 1.0f;
+                flash->MarkChanged();
+            },
+            renderer)
+            .SetEase(Engine::Ease::OutQuad)
+            .OnComplete([target, shared] {
+                if (target) {
+                    auto materials = target->GetSharedMaterials();
+                    materials[0] = shared;
+                    target->SetSharedMaterials(std::move(materials));
+                }
+            });
+    }
+    if (Engine::TextMesh* text = label.Get()) {
+        Engine::SceneObject& object = text->GetObject();
+        Engine::Tween::MoveLocalY(object, object.LocalPosition().y + 1.6f, 0.6f)
+            .SetEase(Engine::Ease::OutCubic);
+        Engine::Tween::PunchScale(object, Engine::Vec3(0.4f), 0.3f, 2, 1.0f);
+        Engine::Ref<Engine::SceneObject> labelObject(object);
+        Engine::Tween::To(
+            *text, [](Engine::TextMesh& l) { return l.color.a; },
+            [](Engine::TextMesh& l, float a) {
+                l.color.a = a;
+                l.outlineColor.a = a;
+            },
+            0.0f, 0.35f)
+            .SetDelay(0.3f)
+            .OnComplete([labelObject] {
+                if (labelObject) labelObject->SetActive(false);
+            });
+    }
 }
 
 } // namespace Game

@@ -1,6 +1,10 @@
 // Gate: stands across the track and dresses every cup that passes through its trigger (in the
 // stack or lying loose): a lemon, a straw, an umbrella or ice on every look, the next finer look,
 // or a layer of liquid in the gate's colour. The gate keeps no memory of the cups it dressed.
+//
+// When the first cup of the stack passes, its panel flashes and its value label ("+$3") floats
+// up and fades: the choice is made, and the label is out of the way of the stack's own label by
+// the time the runner comes through.
 #pragma once
 
 #include "platform/core/Component.h"
@@ -9,7 +13,9 @@
 
 namespace Engine {
 class Collider;
-}
+class MeshRenderer;
+class TextMesh;
+} // namespace Engine
 
 namespace Game {
 
@@ -22,7 +28,13 @@ public:
                    {"Liquid", 5})
 
     GateType gateType = GateType::Lemon;
-    Engine::AssetRef<Engine::Material> liquidMaterial; // the colour a Liquid gate pours
+    Engine::AssetRef<Engine::Material> liquidMaterial;   // the colour a Liquid gate pours
+    Engine::Ref<Engine::MeshRenderer> panel;             // flashes when the stack passes
+    Engine::Ref<Engine::TextMesh> label;                 // the value, floats away when passed
+    Engine::Color flashColor{0.55f, 0.55f, 0.55f, 1.0f}; // light added at the flash's peak
+    float flashSeconds = 0.35f;
+
+    bool Passed() const { return _passed; }
 
     // Dresses one cup, refreshes its value and the stack's total.
     void HandleGate(StackableItem& cup);
@@ -33,7 +45,11 @@ public:
     static void Reflect(Engine::TypeBuilder<Gate>& t);
 
 private:
+    // The panel's flash and the label's exit, once per gate.
+    void ShowPassed();
+
     int _collectableItemLayer = -1;
+    bool _passed = false;
 };
 
 } // namespace Game

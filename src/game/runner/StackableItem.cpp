@@ -1,5 +1,6 @@
 #include "game/runner/StackableItem.h"
 
+#include "game/flow/CustomEvent.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/GameplayController.h"
 #include "game/levels/LevelController.h"
@@ -94,6 +95,11 @@ Engine::Quat StackableItem::TrackFrame() const {
     return Engine::IdentityQuat();
 }
 
+void StackableItem::ReportLoss() {
+    Stacker* stack = OwnStacker();
+    if (stack && stack->GetStackIndex(*this) >= 0) CustomEvents::OnCupLost().Invoke(this);
+}
+
 void StackableItem::UnstackedCollectableItem() {
     Stacker* stack = OwnStacker();
     if (stack) stack->Remove(*this);
@@ -115,6 +121,7 @@ void StackableItem::OnStacked() {
 }
 
 void StackableItem::OnUnstacked() {
+    ReportLoss();
     // The frame is read while the cup is still on the runner.
     Engine::Quat frame = TrackFrame();
     SetColliderEnabled(false);
@@ -132,6 +139,7 @@ void StackableItem::OnUnstacked() {
 }
 
 void StackableItem::OnUnstackedWithGravity() {
+    ReportLoss();
     Engine::Quat frame = TrackFrame();
     UnstackedCollectableItem();
     Engine::SceneObject& object = GetObject();
@@ -144,19 +152,25 @@ void StackableItem::OnUnstackedWithGravity() {
 }
 
 void StackableItem::OnUnstackedAndDestroy() {
+    ReportLoss();
     UnstackedCollectableItem();
     GetObject().SetParent(LevelRoot(), true);
     GetObject().SetActive(false);
 }
 
-void StackableItem::OnUnstackedWithHand(Engine::SceneObject& parent) {
+void StackableItem::MoveIntoHand(Engine::SceneObject& parent) {
     UnstackedCollectableItem();
     GetObject().SetParent(&parent, true);
     Engine::Tween::MoveLocal(GetObject(), Engine::Vec3(0.0f), 1.0f);
 }
 
+void StackableItem::OnUnstackedWithHand(Engine::SceneObject& parent) {
+    ReportLoss();
+    MoveIntoHand(parent);
+}
+
 void StackableItem::OnUnstackedWithFinishHand(Engine::SceneObject& parent) {
-    OnUnstackedWithHand(parent);
+    MoveIntoHand(parent);
 }
 
 void StackableItem::OnUnstackedWithFinishPlatform(Engine::SceneObject& parent) {

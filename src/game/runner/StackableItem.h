@@ -69,6 +69,11 @@ private:
     // Leaving the stack by itself: out of the stack, collider off, the stack's sum refreshed and
     // its collecting collider back on when it is empty.
     void UnstackedCollectableItem();
+    // An obstacle takes this cup from the stack: CustomEvents::OnCupLost, only while it is stacked
+    // (a loose cup an obstacle meets is nobody's loss).
+    void ReportLoss();
+    // Into a holding hand (an obstacle's or the finish's): parented, moved to its origin.
+    void MoveIntoHand(Engine::SceneObject& parent);
     // The stack this cup is in, or the level's stack.
     Stacker* OwnStacker() const;
     // The root of the level being played (null outside a level).

@@ -140,6 +140,7 @@ void Stacker::HandleStack(IStackable& cup) {
     HandleStackScale();
     GetTotalMoney();
     RefreshCollectingCollider();
+    CustomEvents::OnCupJoined().Invoke(&cup);
 }
 
 void Stacker::Join(IStackable& cup) {

@@ -206,6 +206,10 @@ TEST_F(ObjectPoolTest, ParticlePoolStopsAndPlaysInsteadOfSwitchingOff) {
             playing = child->GetComponent<Engine::ParticleSystem>();
     ASSERT_NE(playing, nullptr);
     EXPECT_EQ(playing->GetObject().Position(), Vec3(1, 2, 3));
+    // The burst leaves from where it plays, not from where it was parked.
+    ASSERT_FALSE(playing->Particles().empty());
+    for (const auto& particle : playing->Particles())
+        EXPECT_LT(glm::length(particle.position - Vec3(1, 2, 3)), 0.5f);
     Frames(235);
     EXPECT_EQ(pool.Count(), 1);
     Frames(10); // 4 real seconds, although the game is paused

@@ -2,6 +2,7 @@
 // liquid layers in their order and colours, and exact counts for one pass through a gate.
 #include "game/runner/Gate.h"
 #include "game/runner/StackerFixture.h"
+#include "platform/render/TextMesh.h"
 
 using namespace Game;
 using Engine::Vec3;
@@ -207,6 +208,46 @@ TEST_F(GateTest, OnePassThroughAGateDressesEachCupOfTheStackExactlyOnce) {
         EXPECT_EQ(cup->OnGetMoney(), 13);
     }
     EXPECT_EQ(stack.MoneyLabel(), "$ 39");
+}
+
+// The first stacked cup through a gate flashes its panel (an own copy of the material, given
+// back afterwards so gates draw together again) and sends its value label up and away; a loose
+// cup dressed by the gate does neither.
+TEST_F(GateTest, TheStackPassingFlashesThePanelAndSendsTheLabelAway) {
+    Gate& gate = MakeGate(Gate::GateType::Lemon);
+    Engine::SceneObject& panelObject = scene->CreateObject("Panel", &gate.GetObject());
+    auto& panel = panelObject.AddComponent<Engine::MeshRenderer>();
+    auto shared = std::make_shared<Engine::Material>();
+    panel.SetMaterial(0, shared);
+    Engine::SceneObject& labelObject = scene->CreateObject("Label", &gate.GetObject());
+    auto& label = labelObject.AddComponent<Engine::TextMesh>();
+    label.text = "+$3";
+    gate.panel = &panel;
+    gate.label = &label;
+
+    StackableItem& loose = ThreeLookCup("Loose", Vec3(4, 0, 0));
+    gate.HandleGate(loose);
+    EXPECT_FALSE(gate.Passed());
+    EXPECT_EQ(panel.MaterialFor(0), shared.get());
+
+    Stacker& stack = MakeRunner();
+    Frames(1);
+    StackableItem& first = ThreeLookCup("First");
+    StackableItem& second = ThreeLookCup("Second");
+    stack.Stack(first);
+    stack.Stack(second);
+    gate.HandleGate(first);
+    Engine::Material* flash = panel.MaterialFor(0);
+    EXPECT_NE(flash, shared.get());
+    gate.HandleGate(second);
+    EXPECT_EQ(panel.MaterialFor(0), flash) << "one flash per gate";
+    Frames(6);
+    EXPECT_GT(panel.MaterialFor(0)->emission.r, 0.05f);
+    float labelY = labelObject.LocalPosition().y;
+    EXPECT_GT(labelY, 0.5f) << "the label floats up";
+    Frames(40);
+    EXPECT_EQ(panel.MaterialFor(0), shared.get()) << "the shared material is back after the flash";
+    EXPECT_FALSE(labelObject.ActiveSelf()) << "the label is gone";
 }
 
 } // namespace

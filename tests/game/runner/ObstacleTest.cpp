@@ -1,9 +1,14 @@
 // Obstacles: each of the five kinds, cups in the stack and lying loose, the hand's side and its
-// one cup, the sell counter's payment and slide.
+// one cup, the sell counter's payment and slide; the feedback of a cup lost.
 #include "game/runner/Obstacle.h"
 #include "game/economy/CurrencyManager.h"
+#include "game/economy/ObjectPool.h"
+#include "game/economy/ParticlePool.h"
 #include "game/runner/AutoAnimation.h"
+#include "game/runner/PlayFeedback.h"
 #include "game/runner/StackerFixture.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/TextMesh.h"
 
 using namespace Game;
 using Engine::Vec3;
@@ -199,6 +204,121 @@ TEST_F(ObstacleTest, ALooseCupIsHandledTheSameWayAndTheStackTotalStays) {
     EXPECT_EQ(earnings[0].amount, 9);
     EXPECT_EQ(stack.Stacks().size(), 2u);
     EXPECT_EQ(stack.MoneyLabel(), "$ 3");
+}
+
+// ---------------------------------------------------------------- loss feedback
+
+class LossFeedbackTest : public ObstacleTest {
+protected:
+    void SetUp() override {
+        ObstacleTest::SetUp();
+        std::vector<std::unique_ptr<Engine::SceneObject>> burst;
+        burst.push_back(std::make_unique<Engine::SceneObject>("Burst"));
+        burst.back()->AddComponent<Engine::ParticleSystem>();
+        burstTemplate = Engine::Template::FromObjects("Feedback/TestBurst", std::move(burst));
+        std::vector<std::unique_ptr<Engine::SceneObject>> popup;
+        popup.push_back(std::make_unique<Engine::SceneObject>("Popup"));
+        popup.back()->AddComponent<Engine::TextMesh>();
+        popupTemplate = Engine::Template::FromObjects("Feedback/TestPopup", std::move(popup));
+
+        Engine::SceneObject& root = scene->CreateObject("PlayFeedback");
+        root.SetActive(false);
+        feedback = &root.AddComponent<PlayFeedback>();
+        Engine::SceneObject& bursts = scene->CreateObject("Bursts", &root);
+        lossBursts = &bursts.AddComponent<ParticlePool>();
+        lossBursts->poolSize = 8;
+        lossBursts->poolObject.asset = burstTemplate;
+        Engine::SceneObject& popups = scene->CreateObject("Popups", &root);
+        popups.SetActive(true);
+        this->popups = &popups.AddComponent<ObjectPool>();
+        this->popups->poolSize = 2;
+        this->popups->poolObject.asset = popupTemplate;
+        feedback->lossBurst = lossBursts;
+        feedback->lossPopup = this->popups;
+        root.SetActive(true);
+    }
+    int LightHaptics() const {
+        return static_cast<int>(std::count(haptics->Played().begin(), haptics->Played().end(),
+                                           Engine::Haptics::Feedback::LightImpact));
+    }
+    // The texts of the popups showing now.
+    std::vector<std::string> Popups() {
+        std::vector<std::string> out;
+        for (auto* text : scene->FindComponents<Engine::TextMesh>())
+            if (text->GetObject().Name() == "Popup") out.push_back(text->text);
+        return out;
+    }
+    std::shared_ptr<Engine::Template> burstTemplate, popupTemplate;
+    PlayFeedback* feedback = nullptr;
+    ParticlePool* lossBursts = nullptr;
+    ObjectPool* popups = nullptr;
+};
+
+// Every cup an obstacle takes from the stack bursts once; the cups lost in one hit make one
+// popup of their money, one light haptic; a sold cup is no loss.
+TEST_F(LossFeedbackTest, EachCupLostBurstsOnceAndEachHitShowsItsMoney) {
+    struct Case {
+        Obstacle::ObstacleType type;
+        int touched; // 1-based, of cups worth 1..5
+        int lost;
+        const char* popup;
+    };
+    using T = Obstacle::ObstacleType;
+    const std::vector<Case> cases = {
+        {T::Cutter, 3, 3, "-$12"}, {T::Destroyer, 2, 1, "-$2"}, {T::GravityDown, 5, 1, "-$5"},
+        {T::Hand, 4, 1, "-$4"},    {T::Sell, 5, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Engine::EnumToString(c.type) + " " + std::to_string(c.touched));
+        cups.clear();
+        haptics->Clear();
+        StackOf(5);
+        int lostBefore = feedback->CupsLost(), hitsBefore = feedback->Hits();
+        int burstsBefore = lossBursts->Count();
+        Obstacle& obstacle = MakeObstacle(c.type, {2, 0, 30});
+        obstacle.HandleObstacle(*cups[c.touched - 1]);
+        EXPECT_EQ(burstsBefore - lossBursts->Count(), c.lost) << "one burst per cup, at once";
+        Frames(1);
+        EXPECT_EQ(feedback->CupsLost() - lostBefore, c.lost);
+        EXPECT_EQ(feedback->Hits() - hitsBefore, c.lost > 0 ? 1 : 0);
+        EXPECT_EQ(LightHaptics(), c.lost > 0 ? 1 : 0);
+        if (c.popup) {
+            EXPECT_EQ(Popups(), std::vector<std::string>{c.popup});
+        } else {
+            EXPECT_TRUE(Popups().empty());
+        }
+        // A later frame adds nothing.
+        Frames(90);
+        EXPECT_EQ(feedback->CupsLost() - lostBefore, c.lost);
+        EXPECT_EQ(LightHaptics(), c.lost > 0 ? 1 : 0);
+        EXPECT_TRUE(Popups().empty()) << "the popup is gone after its time";
+        scene->DestroyImmediate(*runner);
+        scene->DestroyImmediate(obstacle.GetObject());
+    }
+}
+
+TEST_F(LossFeedbackTest, NoHapticWhileVibrationIsOffAndNoLossOutsideTheStack) {
+    Stacker& stack = StackOf(3);
+    GameManager::SetIsVibrationEnabled(false);
+    MakeObstacle(Obstacle::ObstacleType::Cutter, {0, 0, 30}).HandleObstacle(*cups[1]);
+    Frames(1);
+    EXPECT_EQ(feedback->CupsLost(), 2);
+    EXPECT_EQ(feedback->Hits(), 1);
+    EXPECT_EQ(LightHaptics(), 0);
+    EXPECT_EQ(Popups(), std::vector<std::string>{"-$5"});
+
+    // Two hits in two frames are two hits; vibration back on, each plays once.
+    GameManager::SetIsVibrationEnabled(true);
+    MakeObstacle(Obstacle::ObstacleType::Destroyer, {0, 0, 40}).HandleObstacle(*cups[0]);
+    Frames(1);
+    StackableItem& loose = LooseCup({5, 0, 40}, {LookSpec{.money = 9}}, "Loose");
+    Frames(1);
+    MakeObstacle(Obstacle::ObstacleType::Destroyer, {5, 0, 40}).HandleObstacle(loose);
+    Frames(1);
+    EXPECT_EQ(feedback->CupsLost(), 3) << "a loose cup an obstacle meets is no loss";
+    EXPECT_EQ(feedback->Hits(), 2);
+    EXPECT_EQ(LightHaptics(), 1);
+    EXPECT_TRUE(stack.Stacks().empty());
 }
 
 } // namespace

@@ -1,0 +1,133 @@
+#include "game/runner/PlayFeedback.h"
+
+#include "game/economy/ObjectPool.h"
+#include "game/economy/ParticlePool.h"
+#include "game/flow/CustomEvent.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/GameplayController.h"
+#include "game/flow/HapticManager.h"
+#include "game/runner/CameraController.h"
+#include "game/runner/IStackable.h"
+#include "game/runner/Preview.h"
+#include "game/runner/StackableItem.h"
+#include "platform/core/SceneObject.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/TextMesh.h"
+#include "platform/tween/Tween.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace Game {
+
+void PlayFeedback::Reflect(Engine::TypeBuilder<PlayFeedback>& t) {
+    t.Field("lossBurst", &PlayFeedback::lossBurst)
+        .Field("joinBurst", &PlayFeedback::joinBurst)
+        .Field("lossPopup", &PlayFeedback::lossPopup)
+        .Field("glassColor", &PlayFeedback::glassColor)
+        .Field("popupHeight", &PlayFeedback::popupHeight)
+        .Field("popupRise", &PlayFeedback::popupRise)
+        .Field("popupSeconds", &PlayFeedback::popupSeconds)
+        .Field("shakeIntensity", &PlayFeedback::shakeIntensity)
+        .Field("shakeSeconds", &PlayFeedback::shakeSeconds);
+}
+
+namespace {
+
+GameplayController* Gameplay() {
+    GameManager* manager = GameManager::Instance();
+    return manager ? manager->gameplayController.Get() : nullptr;
+}
+
+// The colour of the top liquid layer of the look a cup shows; false for an empty glass.
+bool LiquidColour(IStackable& cup, Engine::Color& out) {
+    auto* item = dynamic_cast<StackableItem*>(&cup.AsComponent());
+    if (!item || item->previewIndex < 0 || item->previewIndex >= static_cast<int>(item->cupPreviews.size()))
+        return false;
+    Preview* look = item->cupPreviews[item->previewIndex].Get();
+    if (!look || look->currentLiquidIndex <= 0 || !look->liquidRenderer) return false;
+    out = look->liquidRenderer->MaterialFor(look->currentLiquidIndex - 1)->color;
+    return true;
+}
+
+} // namespace
+
+void PlayFeedback::OnEnable() {
+    CustomEvents::OnCupLost().AddListener(this, [this](IStackable* cup) {
+        if (cup) CupLost(*cup);
+    });
+    CustomEvents::OnCupJoined().AddListener(this, [this](IStackable* cup) {
+        if (cup) CupJoined(*cup);
+    });
+}
+
+void PlayFeedback::OnDisable() {
+    CustomEvents::OnCupLost().RemoveListener(this);
+    CustomEvents::OnCupJoined().RemoveListener(this);
+}
+
+void PlayFeedback::CupLost(IStackable& cup) {
+    Engine::Vec3 at = cup.Transform().Position();
+    std::vector<Engine::Color> colours{glassColor, Engine::Color(1.0f)};
+    Engine::Color liquid;
+    if (LiquidColour(cup, liquid)) colours.insert(colours.end(), 2, liquid);
+    if (ParticlePool* pool = lossBurst.Get())
+        pool->PlayParticle(at + Engine::Vec3(0.0f, 0.5f, 0.0f), &colours);
+    if (_frameCups == 0) _framePoint = at;
+    ++_frameCups;
+    ++_cupsLost;
+    _frameMoney += cup.OnGetMoney();
+}
+
+void PlayFeedback::CupJoined(IStackable& cup) {
+    // The runner's first cup joins while the level is built behind the menu: no puff then.
+    GameplayController* gameplay = Gameplay();
+    if (!gameplay || !gameplay->IsActive()) return;
+    if (ParticlePool* pool = joinBurst.Get())
+        pool->PlayParticle(cup.Transform().Position() + Engine::Vec3(0.0f, 0.6f, 0.0f));
+}
+
+void PlayFeedback::OnLateUpdate() {
+    if (_frameCups == 0) return;
+    ++_hits;
+    auto money =
+        static_cast<int32_t>(std::clamp<int64_t>(_frameMoney, 0, std::numeric_limits<int32_t>::max()));
+    ShowPopup(_framePoint + Engine::Vec3(0.0f, popupHeight, 0.0f), money);
+    if (GameplayController* gameplay = Gameplay())
+        if (CameraController* cameras = gameplay->cameraController.Get())
+            cameras->ShakeGameCamera(shakeIntensity, shakeSeconds);
+    HapticManager::Haptic(Engine::Haptics::Feedback::LightImpact);
+    _frameCups = 0;
+    _frameMoney = 0;
+}
+
+void PlayFeedback::ShowPopup(Engine::Vec3 at, int32_t money) {
+    ObjectPool* pool = lossPopup.Get();
+    if (!pool) return;
+    Engine::SceneObject* popup = pool->GetObjectFromPool(popupSeconds + 0.1f);
+    if (!popup) return;
+    popup->SetPosition(at);
+    popup->SetLocalScale(Engine::Vec3(1.0f));
+    auto* label = popup->GetComponent<Engine::TextMesh>();
+    if (!label) return;
+    label->text = "-$" + std::to_string(money);
+    Engine::Color colour = label->color;
+    colour.a = 1.0f;
+    label->color = colour;
+    Engine::Tween::Kill(*popup);
+    Engine::Tween::Kill(*label);
+    Engine::Tween::PunchScale(*popup, Engine::Vec3(0.35f), 0.3f, 2, 1.0f);
+    Engine::Tween::MoveY(*popup, at.y + popupRise, popupSeconds).SetEase(Engine::Ease::OutCubic);
+    // Holds for the first half, then fades.
+    Engine::Tween::To(
+        *label, [](Engine::TextMesh& l) { return l.color.a; },
+        [](Engine::TextMesh& l, float a) { l.color.a = a; }, 0.0f, popupSeconds * 0.5f)
+        .SetDelay(popupSeconds * 0.5f)
+        .SetEase(Engine::Ease::InQuad);
+}
+
+} // namespace Game
+
+TR_COMPONENT(Game::PlayFeedback, "PlayFeedback")
