@@ -100,7 +100,7 @@ public:
             if (_sawFinish && !runner->isActive) Once("board", 150);
             _lastSize = size;
         }
-        if (state == Game::GameState::FinishSuccess) Once("success", 170);
+        if (state == Game::GameState::FinishSuccess) Once("success", 250);
         if (state == Game::GameState::Menu && _sawFinish) {
             ++_menuFrames;
             if (_menuFrames == 90) Once("menu", 0);
@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
     Engine::GameLoop loop(*scene);
     Game::AutoplaySession::Settings settings;
     settings.levels = 1;
-    settings.claimDelayFrames = 240;
+    settings.claimDelayFrames = 300;
     Game::AutoplaySession session(*scene, settings);
     Director director(options);
     loop.beforeFrame = [&](int64_t) { session.BeforeFrame(); };

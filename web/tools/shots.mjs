@@ -77,7 +77,8 @@ async function run({ fill }) {
       await b.page.waitForTimeout(50);
     }
     await waitFor(b.page, 'the success screen', (s) => s.state === 'FinishSuccess', 30000);
-    await b.page.waitForTimeout(3000);
+    // The pop-ins, then the skip button's 2 s wait and its fade.
+    await b.page.waitForTimeout(4200);
     await shoot(b, 'success');
     await b.page.evaluate(() => window.tumbler.act('menu'));
     await waitFor(b.page, 'the menu again', (s) => s.state === 'Menu', 30000);

@@ -1,8 +1,14 @@
 #include "game/runner/CameraController.h"
 
 #include "game/flow/EventManager.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/GameplayController.h"
+#include "game/runner/Stacker.h"
+#include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/tween/Tween.h"
+
+#include <cmath>
 
 namespace Game {
 
@@ -16,6 +22,10 @@ void CameraController::Reflect(Engine::TypeBuilder<CameraController>& t) {
         .Field("finishOffset", &CameraController::finishOffset)
         .Field("activeCameraPriority", &CameraController::activeCameraPriority)
         .Field("deActiveCameraPriority", &CameraController::deActiveCameraPriority)
+        .Field("stackFramingCups", &CameraController::stackFramingCups)
+        .Field("stackFollowOffset", &CameraController::stackFollowOffset)
+        .Field("stackAimAhead", &CameraController::stackAimAhead)
+        .Field("stackFramingSeconds", &CameraController::stackFramingSeconds)
         .Action("ActivateStartCamera", &CameraController::ActivateStartCamera)
         .Action("ShakeGameCamera", [](CameraController& c) { c.ShakeGameCamera(1.0f, 0.5f); });
 }
@@ -33,6 +43,47 @@ void CameraController::OnStart() {
         _finishTempY = finishCamera->trackedObjectOffset.y;
         finishCamera->followOffset = finishOffset;
     }
+    if (gameCamera) {
+        _gameFollowBase = gameCamera->followOffset;
+        _gameAimBase = gameCamera->trackedObjectOffset;
+    }
+}
+
+namespace {
+int StackSize() {
+    GameManager* manager = GameManager::Instance();
+    GameplayController* gameplay = manager ? manager->gameplayController.Get() : nullptr;
+    Stacker* stack = gameplay ? gameplay->stacker.Get() : nullptr;
+    return stack ? static_cast<int>(stack->stacks.size()) : 0;
+}
+} // namespace
+
+float CameraController::FramingFor(int cups) const {
+    if (stackFramingCups <= 0) return 0.0f;
+    if (stackFramingCups == 1) return cups > 1 ? 1.0f : 0.0f;
+    return Engine::Clamp01(static_cast<float>(cups - 1) / static_cast<float>(stackFramingCups - 1));
+}
+
+void CameraController::OnUpdate() {
+    if (!gameCamera || stackFramingCups <= 0) return;
+    float goal = FramingFor(StackSize());
+    float dt = GetScene().GetTime().deltaTime;
+    float share = stackFramingSeconds > 0 ? 1.0f - std::exp(-4.60517f * dt / stackFramingSeconds) : 1.0f;
+    _framing += (goal - _framing) * Engine::Clamp01(share);
+    ApplyStackFraming();
+}
+
+void CameraController::ApplyStackFraming() {
+    Engine::VirtualCamera& camera = *gameCamera;
+    camera.followOffset = glm::mix(_gameFollowBase, stackFollowOffset, _framing);
+    // Ahead along the runner's heading: the aim offset is in world axes.
+    Engine::Vec3 ahead(0.0f);
+    if (Engine::SceneObject* target = camera.follow.Get()) {
+        Engine::Vec3 forward = target->Forward();
+        forward.y = 0;
+        if (glm::dot(forward, forward) > 1e-6f) ahead = glm::normalize(forward) * (stackAimAhead * _framing);
+    }
+    camera.trackedObjectOffset = _gameAimBase + ahead;
 }
 
 void CameraController::OnDestroy() {
@@ -65,6 +116,8 @@ void CameraController::ActivateCamera(CameraType cameraType, float blendTime) {
 }
 
 void CameraController::ActivateGameCamera() {
+    // A new level starts from its own stack, not from the last level's framing.
+    _framing = FramingFor(StackSize());
     ActivateCamera(CameraType::GameCamera, -1.0f);
     ActivateFinishCamera();
 }

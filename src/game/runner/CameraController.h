@@ -2,6 +2,11 @@
 // the menu, the game camera during play (a blend on GameplayStarted), the finish camera at the
 // cash-in — sets their targets, animates the finish camera's offsets and shakes the game camera.
 // Reached as GameManager::Instance()->gameplayController->cameraController.
+//
+// Stack framing: as the stack grows the game camera rises and backs off (its follow offset goes
+// from the authored one towards stackFollowOffset) and aims further ahead along the runner's
+// heading (up to stackAimAhead units), reaching both at stackFramingCups cups, so a big stack is
+// seen from above along its whole length.
 #pragma once
 
 #include "platform/camera/CameraBrain.h"
@@ -29,6 +34,11 @@ public:
     Engine::Vec3 finishOffset{0.0f};
     int activeCameraPriority = 10;
     int deActiveCameraPriority = 9;
+    // Stack framing (off while stackFramingCups is 0).
+    int stackFramingCups = 0;
+    Engine::Vec3 stackFollowOffset{0.0f};
+    float stackAimAhead = 0;
+    float stackFramingSeconds = 0.8f; // to close 99% of a change
 
     // Found on the game camera's object when the controller is created.
     Engine::Ref<Engine::CameraNoise> gameCameraNoise;
@@ -50,10 +60,15 @@ public:
     void ShakeGameCamera(float intensity, float time);
 
     bool IsShaking() const { return _isShaking; }
+    // The stack framing now: 0 for one cup, 1 from stackFramingCups on.
+    float StackFraming() const { return _framing; }
+    // The framing a stack of `cups` asks for.
+    float FramingFor(int cups) const;
     float FinishTempY() const { return _finishTempY; }
 
     void OnCreate() override;
     void OnStart() override;
+    void OnUpdate() override;
     void OnDestroy() override;
 
     static void Reflect(Engine::TypeBuilder<CameraController>& t);
@@ -64,9 +79,16 @@ private:
     void ActivateFinishCamera();
     void DeActivateCamera(Engine::VirtualCamera& camera);
 
+    // Writes the game camera's offsets for the framing now.
+    void ApplyStackFraming();
+
     bool _isShaking = false;
     bool _subscribed = false;
     float _finishTempY = 0;
+    // The game camera's offsets as authored.
+    Engine::Vec3 _gameFollowBase{0.0f};
+    Engine::Vec3 _gameAimBase{0.0f};
+    float _framing = 0;
 };
 
 } // namespace Game

@@ -35,7 +35,9 @@ void Finish::Reflect(Engine::TypeBuilder<Finish>& t) {
         .Field("finishHands", &Finish::finishHands)
         .Field("boardPoint", &Finish::boardPoint)
         .Field("moneyCreator", &Finish::moneyCreator)
-        .Field("boards", &Finish::boards);
+        .Field("boards", &Finish::boards)
+        .Field("boardCameraOffset", &Finish::boardCameraOffset)
+        .Field("boardCameraAimHeight", &Finish::boardCameraAimHeight);
 }
 
 int Finish::BoardStep(int32_t total, int stepCount) {
@@ -150,8 +152,8 @@ void Finish::OnVerticalBoard() {
     Tween::Move(hand, boardPoint->Position(), 1);
     if (CameraController* cameras =
             _gameplayController ? _gameplayController->cameraController.Get() : nullptr) {
-        cameras->SetTrackedObjectOffset(0, 1);
-        cameras->SetTransporter(Vec3(0, 0, -5), 2);
+        cameras->SetTrackedObjectOffset(boardCameraAimHeight, 1);
+        cameras->SetTransporter(boardCameraOffset, 2);
     }
     if (hand.ChildCount() > 0) Tween::MoveLocal(hand.Child(0), Vec3(0.18f, 0, 0), 1);
     Engine::Quat turned = FinishFrame::Of(GetObject()).ToWorld(Engine::EulerToQuat(Vec3(0, 0, 90)));

@@ -58,6 +58,11 @@ public:
     Engine::Ref<Engine::SceneObject> boardPoint;
     Engine::Ref<MoneyCreator> moneyCreator;
     std::vector<Engine::Ref<Engine::SceneObject>> boards;
+    // VerticalBoard: where the finish camera goes while the hand climbs (its follow offset, in
+    // the hand's heading) and the height it aims at above the hand. The defaults put it 5 units
+    // straight behind the hand; the template frames the board from the side.
+    Engine::Vec3 boardCameraOffset{0.0f, 0.0f, -5.0f};
+    float boardCameraAimHeight = 0.0f;
 
     // The board step for a level total: floor(total / 5), held within the steps there are.
     static int BoardStep(int32_t total, int stepCount);

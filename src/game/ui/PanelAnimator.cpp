@@ -5,6 +5,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
+#include <algorithm>
+
 namespace Game {
 
 void PanelAnimator::Reflect(Engine::TypeBuilder<PanelAnimator>& t) {
@@ -47,7 +49,12 @@ void PanelAnimator::AnimatePanelOpen(std::function<void()> onComplete) {
             .SetEase(Engine::Ease::OutBack)
             .SetDelay(g * static_cast<float>(i));
     }
-    Engine::Tween::DelayedCall(d + g * static_cast<float>(n), [this, onComplete = std::move(onComplete)] {
+    // The end of the sequence is the moment the last child settles. With the default timings that
+    // is d + g * n; with others the last pop-in (1.5 * d from g * (n - 1)) may end later, and a
+    // completion that measures a scale then would read it mid-overshoot.
+    float end = d + g * static_cast<float>(n);
+    if (n > 0) end = std::max(end, g * static_cast<float>(n - 1) + 1.5f * d);
+    Engine::Tween::DelayedCall(end, [this, onComplete = std::move(onComplete)] {
         if (onComplete) onComplete();
         OnAnimationFinished.Invoke();
     }).SetTarget(*this);

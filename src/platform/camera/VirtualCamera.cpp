@@ -51,6 +51,26 @@ float DampShare(float damping, float dt) {
 
 } // namespace
 
+Quat VirtualCamera::FollowFrame(FollowSpace space, const Quat& targetRotation) {
+    switch (space) {
+    case FollowSpace::Target:
+        return targetRotation;
+    case FollowSpace::TargetHeading: {
+        // The yaw of the target's forward, or of its right side when it points straight up or down.
+        Vec3 forward = targetRotation * Forward;
+        Vec3 flat(forward.x, 0.0f, forward.z);
+        if (glm::dot(flat, flat) < 1e-6f) {
+            Vec3 right = targetRotation * Right;
+            flat = Vec3(-right.z, 0.0f, right.x);
+        }
+        if (glm::dot(flat, flat) < 1e-6f) return IdentityQuat();
+        return LookRotation(glm::normalize(flat), Up);
+    }
+    default:
+        return IdentityQuat();
+    }
+}
+
 void VirtualCamera::SetPriority(int priority) {
     if (priority == _priority) return;
     _priority = priority;
@@ -84,7 +104,7 @@ void VirtualCamera::UpdateCamera(float deltaTime) {
 
     Vec3 position = self.Position();
     if (f) {
-        Quat frameRotation = followSpace == FollowSpace::Target ? f->Rotation() : IdentityQuat();
+        Quat frameRotation = FollowFrame(followSpace, f->Rotation());
         Vec3 goal = f->Position() + frameRotation * followOffset;
         if (jump) {
             position = goal;

@@ -38,8 +38,10 @@ struct CameraState {
 
 class VirtualCamera : public Component {
 public:
-    enum class FollowSpace { Target, World };
-    TR_NESTED_ENUM(FollowSpace, {"Target", 0}, {"World", 1})
+    // Target: the offset turns with the target; TargetHeading: with the target's heading only (a
+    // target that tilts or rolls does not swing the camera); World: world axes.
+    enum class FollowSpace { Target, World, TargetHeading };
+    TR_NESTED_ENUM(FollowSpace, {"Target", 0}, {"World", 1}, {"TargetHeading", 2})
 
     Ref<SceneObject> follow;
     Ref<SceneObject> lookAt;
@@ -70,6 +72,8 @@ public:
 
     // Moves the camera for this frame; runs at most once per scene frame (the brain calls it).
     void UpdateCamera(float deltaTime);
+    // The rotation the follow offset is read in, for a target's rotation.
+    static Quat FollowFrame(FollowSpace space, const Quat& targetRotation);
 
     void OnEnable() override;
     void OnDisable() override;

@@ -756,8 +756,19 @@ void RoadStyle::Reflect(TypeBuilder<RoadStyle>& t) {
         .Field("side", &RoadStyle::side);
 }
 
-void BuildRoad(MeshBuilder& b, const std::vector<PathFrame>& frames, const RoadStyle& s) {
-    if (frames.size() < 2) return;
+void BuildRoad(MeshBuilder& b, const std::vector<PathFrame>& path, const RoadStyle& s) {
+    if (path.size() < 2) return;
+    constexpr float Overlap = RoadStyle::EndOverlap;
+    std::vector<PathFrame> frames;
+    frames.reserve(path.size() + 2);
+    PathFrame before = path.front(), after = path.back();
+    before.position -= glm::cross(before.right, before.up) * Overlap;
+    before.distance -= Overlap;
+    after.position += glm::cross(after.right, after.up) * Overlap;
+    after.distance += Overlap;
+    frames.push_back(before);
+    frames.insert(frames.end(), path.begin(), path.end());
+    frames.push_back(after);
     float W = std::max(0.05f, s.width * 0.5f), E = std::max(0.0f, s.edgeWidth),
           H = std::max(0.0f, s.edgeHeight);
     float T = std::max(0.0f, s.thickness);
@@ -787,9 +798,9 @@ void BuildRoad(MeshBuilder& b, const std::vector<PathFrame>& frames, const RoadS
         for (size_t i = 0; i + 2 < tris.size(); i += 3)
             b.Triangle(ids[tris[i]], ids[tris[i + 1]], ids[tris[i + 2]]);
     }
-    // Dashed lane marks, a hair above the surface.
+    // Dashed lane marks, a hair above the surface, along the road's own length.
     b.color = base * s.mark;
-    float total = frames.back().distance;
+    float total = path.back().distance;
     float period = std::max(0.05f, s.markLength + s.markGap);
     float mw = std::max(0.0f, s.markWidth) * 0.5f;
     if (s.lanes > 1 && s.markLength > 0 && mw > 0) {
@@ -800,7 +811,7 @@ void BuildRoad(MeshBuilder& b, const std::vector<PathFrame>& frames, const RoadS
                 int steps = std::max(1, static_cast<int>((end - start) / 0.5f));
                 std::vector<uint32_t> left, right;
                 for (int k = 0; k <= steps; ++k) {
-                    PathFrame f = FrameAt(frames, start + (end - start) * k / steps);
+                    PathFrame f = FrameAt(path, start + (end - start) * k / steps);
                     Vec3 c = f.position + f.right * x + f.up * 0.012f;
                     left.push_back(b.Vertex(c - f.right * mw, f.up, {0, f.distance}));
                     right.push_back(b.Vertex(c + f.right * mw, f.up, {1, f.distance}));

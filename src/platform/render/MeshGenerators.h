@@ -134,6 +134,11 @@ struct RoadStyle {
     Color mark = Rgb(0xFFFFFF);
     Color side = Rgb(0xD8CABD);
 
+    // The slab reaches this far past both ends of its path, so two roads that meet overlap
+    // instead of leaving a hairline gap (a dark line across the road) where their end frames
+    // do not quite match.
+    static constexpr float EndOverlap = 0.06f;
+
     static void Reflect(TypeBuilder<RoadStyle>& t);
 };
 void BuildRoad(MeshBuilder& b, const std::vector<PathFrame>& frames, const RoadStyle& style);

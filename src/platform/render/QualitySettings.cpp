@@ -32,7 +32,7 @@ const std::vector<QualitySettings::Level>& QualitySettings::Levels() {
         {"Very Low", ShadowQuality::Disable, 0.6f, 0, 512, 30},
         {"Low", ShadowQuality::Disable, 0.8f, 0, 512, 30},
         // Shadows fade out where the fog starts, so a tighter range buys sharper texels.
-        {"Medium", ShadowQuality::HardOnly, 1.0f, 0, 2048, 36},
+        {"Medium", ShadowQuality::HardOnly, 1.0f, 4, 2048, 36},
         {"High", ShadowQuality::All, 1.0f, 4, 2048, 48},
     };
     return levels;

@@ -104,6 +104,9 @@ float SegmentDistance(Vec2 p, Vec2 a, Vec2 b) {
 namespace {
 
 constexpr int N = 128;
+// The tutorial hand and the splash screen's coin are shown several times larger than icons.
+constexpr int HandPixels = 192;
+constexpr int LargeCoinPixels = 256;
 
 std::vector<Vec2> Star(Vec2 c, int points, float outer, float inner) {
     std::vector<Vec2> v;
@@ -144,9 +147,18 @@ void StampGlyph(Image& img, Font::Face face, uint32_t cp, float pixelHeight, Col
             float fx = (x + 0.5f - origin.x) / size.x, fy = (y + 0.5f - origin.y) / size.y;
             if (fx < 0 || fy < 0 || fx > 1 || fy > 1) continue;
             float u = Lerp(q.uv0.x, q.uv1.x, fx), v = Lerp(q.uv1.y, q.uv0.y, fy);
-            int ax = std::clamp(static_cast<int>(u * GlyphAtlas::Size), 0, GlyphAtlas::Size - 1);
-            int ay = std::clamp(static_cast<int>(v * GlyphAtlas::Size), 0, GlyphAtlas::Size - 1);
-            float sdf = atlas[static_cast<size_t>(ay) * GlyphAtlas::Size + ax] / 255.0f;
+            // Bilinear between the four nearest texels: a glyph stamped larger than it was baked
+            // keeps smooth edges instead of the atlas's pixel steps.
+            float tx = u * GlyphAtlas::Size - 0.5f, ty = v * GlyphAtlas::Size - 0.5f;
+            int x0 = static_cast<int>(std::floor(tx)), y0 = static_cast<int>(std::floor(ty));
+            float wx = tx - x0, wy = ty - y0;
+            auto texel = [&](int ax, int ay) {
+                ax = std::clamp(ax, 0, GlyphAtlas::Size - 1);
+                ay = std::clamp(ay, 0, GlyphAtlas::Size - 1);
+                return atlas[static_cast<size_t>(ay) * GlyphAtlas::Size + ax] / 255.0f;
+            };
+            float sdf = Lerp(Lerp(texel(x0, y0), texel(x0 + 1, y0), wx),
+                             Lerp(texel(x0, y0 + 1), texel(x0 + 1, y0 + 1), wx), wy);
             float edge = Font::SdfOnEdge / 255.0f;
             float a = Clamp01((sdf - edge) / dpx + 0.5f);
             if (a > 0) img.Blend(x, y, color, a);
@@ -157,6 +169,22 @@ Image Make(int w, int h, const std::function<void(Image&)>& paint) {
     Image img(w, h, Color(1, 1, 1, 0));
     paint(img);
     return img;
+}
+
+// A gold coin with a "$", drawn for a `size`-pixel square (designed at 128).
+Image CoinImage(int size) {
+    const float k = size / float(N);
+    return Make(size, size, [k, size](Image& i) {
+        Vec2 c(size / 2.0f);
+        auto circle = [&](Vec2 p, Vec2 offset, float r) { return glm::length(p - c - offset * k) - r * k; };
+        Paint::Fill(i, Rgb(0xC98A12), [&](Vec2 p) { return circle(p, {0, 0}, 62); });
+        Paint::Fill(i, Rgb(0xFFC93C), [&](Vec2 p) { return circle(p, {0, -3}, 57); });
+        Paint::Fill(i, Rgb(0xF0A91E), [&](Vec2 p) { return std::fabs(circle(p, {0, -3}, 44)) - 3.5f * k; });
+        Paint::Fill(i, Rgb(0xFFE28A), [&](Vec2 p) {
+            return std::max(circle(p, {0, -3}, 40), -circle(p, {10, 8}, 44));
+        });
+        StampGlyph(i, Font::Face::Bold, '$', 78 * k, Rgb(0xD9901A), c + Vec2(0, -2) * k);
+    });
 }
 
 struct BuiltIn {
@@ -203,24 +231,9 @@ const std::map<std::string, BuiltIn, std::less<>>& BuiltIns() {
                   }
               return i;
           }}},
-        {"Coin",
-         {Vec4(0),
-          [] {
-              return Make(N, N, [](Image& i) {
-                  Vec2 c(N / 2);
-                  Paint::Fill(i, Rgb(0xC98A12), [&](Vec2 p) { return glm::length(p - c) - 62; });
-                  Paint::Fill(i, Rgb(0xFFC93C),
-                              [&](Vec2 p) { return glm::length(p - c - Vec2(0, -3)) - 57; });
-                  Paint::Fill(i, Rgb(0xF0A91E), [&](Vec2 p) {
-                      return std::fabs(glm::length(p - c - Vec2(0, -3)) - 44) - 3.5f;
-                  });
-                  Paint::Fill(i, Rgb(0xFFE28A), [&](Vec2 p) {
-                      return std::max(glm::length(p - c - Vec2(0, -3)) - 40,
-                                      -(glm::length(p - c - Vec2(10, 8)) - 44));
-                  });
-                  StampGlyph(i, Font::Face::Bold, '$', 78, Rgb(0xD9901A), c + Vec2(0, -2));
-              });
-          }}},
+        {"Coin", {Vec4(0), [] { return CoinImage(N); }}},
+        // The splash screen's coin, shown 300 units wide.
+        {"CoinLarge", {Vec4(0), [] { return CoinImage(LargeCoinPixels); }}},
         {"Gem",
          {Vec4(0),
           [] {
@@ -306,19 +319,23 @@ const std::map<std::string, BuiltIn, std::less<>>& BuiltIns() {
         {"Hand",
          {Vec4(0),
           [] {
-              return Make(N, N, [](Image& i) {
-                  StampGlyph(i, Font::Face::Icons, 0xF25A, 122, Rgb(0x3A3A4A), Vec2(64, 66));
-                  StampGlyph(i, Font::Face::Icons, 0xF25A, 112, Color(1), Vec2(64, 66));
+              // Shown 180 units tall: made at one and a half times the usual size.
+              constexpr float K = HandPixels / float(N);
+              return Make(HandPixels, HandPixels, [](Image& i) {
+                  StampGlyph(i, Font::Face::Icons, 0xF25A, 122 * K, Rgb(0x3A3A4A), Vec2(64, 66) * K);
+                  StampGlyph(i, Font::Face::Icons, 0xF25A, 112 * K, Color(1), Vec2(64, 66) * K);
               });
           }}},
         {"HandDown",
          {Vec4(0),
           [] {
-              return Make(N, N, [](Image& i) {
-                  Paint::Fill(i, Color(1, 1, 1, 0.55f),
-                              [](Vec2 p) { return std::fabs(glm::length(p - Vec2(50, 20)) - 16) - 3; });
-                  StampGlyph(i, Font::Face::Icons, 0xF25A, 112, Rgb(0x3A3A4A), Vec2(64, 70));
-                  StampGlyph(i, Font::Face::Icons, 0xF25A, 102, Rgb(0xF2F2F2), Vec2(64, 70));
+              constexpr float K = HandPixels / float(N);
+              return Make(HandPixels, HandPixels, [](Image& i) {
+                  Paint::Fill(i, Color(1, 1, 1, 0.55f), [](Vec2 p) {
+                      return std::fabs(glm::length(p - Vec2(50, 20) * K) - 16 * K) - 3 * K;
+                  });
+                  StampGlyph(i, Font::Face::Icons, 0xF25A, 112 * K, Rgb(0x3A3A4A), Vec2(64, 70) * K);
+                  StampGlyph(i, Font::Face::Icons, 0xF25A, 102 * K, Rgb(0xF2F2F2), Vec2(64, 70) * K);
               });
           }}},
     };

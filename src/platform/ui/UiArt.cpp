@@ -270,6 +270,20 @@ bool MakeUiSprite(std::string_view name, Pixels& image, Vec4& border) {
         border = Vec4(31);
         return true;
     }
+    if (name == "NoWifi") {
+        // The wifi glyph crossed out, with a clear gap either side of the stroke.
+        image = Blank(IconPixels, IconPixels);
+        Paint::Glyph(image, Font::Face::Icons, IconCodepoint("wifi"), IconPixels * 0.8f, Color(1),
+                     Vec2(IconPixels / 2.0f));
+        Vec2 a(IconPixels * 0.14f, IconPixels * 0.14f), b(IconPixels * 0.86f, IconPixels * 0.86f);
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                float d = Paint::SegmentDistance(Vec2(x + 0.5f, y + 0.5f), a, b);
+                if (d < 10.0f) image.Set(x, y, Color(1, 1, 1, 0));
+            }
+        Paint::Fill(image, Color(1), [&](Vec2 p) { return Paint::SegmentDistance(p, a, b) - 5.0f; });
+        return true;
+    }
     if (name.starts_with("Icon/")) {
         uint32_t cp = IconCodepoint(name.substr(5));
         if (!cp) return false;

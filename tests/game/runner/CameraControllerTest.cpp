@@ -3,6 +3,9 @@
 // finish camera's offset tweens, and the shake that ignores a second request.
 #include "game/runner/CameraController.h"
 #include "game/flow/EventManager.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/GameplayController.h"
+#include "game/runner/StackerFixture.h"
 #include "platform/camera/Camera.h"
 #include "support/GameTest.h"
 
@@ -147,6 +150,78 @@ TEST_F(CameraControllerTest, ASecondShakeDuringAShakeIsIgnored) {
     EXPECT_FLOAT_EQ(noise->amplitudeGain, 0.0f);
     controller->ShakeGameCamera(3.0f, 0.1f);
     EXPECT_FLOAT_EQ(noise->amplitudeGain, 3.0f);
+}
+
+// ---------------------------------------------------------------- stack framing
+
+TEST_F(CameraControllerTest, StackFramingGrowsWithTheStackUpToItsFullLength) {
+    controller->stackFramingCups = 11;
+    struct Case {
+        int cups;
+        float framing;
+    };
+    for (Case c : {Case{0, 0}, Case{1, 0}, Case{6, 0.5f}, Case{11, 1}, Case{40, 1}})
+        EXPECT_FLOAT_EQ(controller->FramingFor(c.cups), c.framing) << c.cups << " cups";
+    controller->stackFramingCups = 0;
+    EXPECT_FLOAT_EQ(controller->FramingFor(40), 0) << "off";
+}
+
+// The game camera rises and backs off towards the full-stack offset and aims ahead along the
+// runner's heading (here turned to +x), settling within the framing time; a new level's play
+// starts from its own stack.
+TEST_F(CameraControllerTest, ABigStackMovesTheGameCameraUpAndAimsAlongTheRunnersHeading) {
+    SceneObject& managers = scene->CreateObject("Managers");
+    managers.SetActive(false);
+    auto& gm = managers.AddComponent<GameManager>();
+    auto& gameplay = managers.AddComponent<GameplayController>();
+    gm.gameplayController = &gameplay;
+    managers.SetActive(true);
+    SceneObject& runner = scene->CreateObject("Runner");
+    runner.SetRotation(Engine::EulerToQuat(Vec3(0, 90, 0)));
+    Engine::LogCapture quiet;
+    auto& stack = runner.AddComponent<Stacker>();
+    std::vector<Testing::RecordingCup*> cups;
+    for (int i = 0; i < 11; ++i)
+        cups.push_back(&scene->CreateObject("C" + std::to_string(i)).AddComponent<Testing::RecordingCup>());
+    game->follow = &runner;
+    game->lookAt = &runner;
+    game->followOffset = Vec3(0, 7.5f, -8);
+    game->trackedObjectOffset = Vec3(0, 3, 0);
+    // A controller of its own: the authored offsets are read before its first frame.
+    SceneObject& fresh = scene->CreateObject("Cameras2");
+    fresh.SetActive(false);
+    auto& framing = fresh.AddComponent<CameraController>();
+    framing.gameCamera = game;
+    framing.stackFramingCups = 11;
+    framing.stackFollowOffset = Vec3(0, 15, -11);
+    framing.stackAimAhead = 10;
+    framing.stackFramingSeconds = 0.5f;
+    gameplay.cameraController = &framing;
+    fresh.SetActive(true);
+    Frames(1);
+    ASSERT_EQ(gameplay.stacker.Get(), &stack);
+
+    stack.stacks.emplace_back(*cups[0]);
+    Frames(40);
+    EXPECT_NEAR(game->followOffset.y, 7.5f, 1e-3f) << "one cup: as authored";
+    for (int i = 1; i < 11; ++i)
+        stack.stacks.emplace_back(*cups[i]);
+    Frames(10);
+    EXPECT_GT(game->followOffset.y, 7.6f);
+    EXPECT_LT(game->followOffset.y, 14.9f) << "it moves smoothly";
+    Frames(40);
+    EXPECT_NEAR(game->followOffset.y, 15, 0.05f);
+    EXPECT_NEAR(game->followOffset.z, -11, 0.05f);
+    EXPECT_NEAR(game->trackedObjectOffset.x, 10, 0.05f) << "ahead along the runner's heading";
+    EXPECT_NEAR(game->trackedObjectOffset.y, 3, 1e-3f);
+    EXPECT_NEAR(game->trackedObjectOffset.z, 0, 0.05f);
+
+    // A new level: one cup again, and play starts from that framing at once.
+    stack.stacks.resize(1);
+    EventManager::OnGameplayStarted();
+    Frames(1);
+    EXPECT_NEAR(framing.StackFraming(), 0, 1e-3f);
+    EXPECT_NEAR(game->followOffset.y, 7.5f, 1e-3f);
 }
 
 } // namespace

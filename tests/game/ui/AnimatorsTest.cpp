@@ -155,6 +155,24 @@ TEST_F(PanelAnimatorTest, FiveChildrenPopInOneAfterTheOtherAndTheOpenEndsWithThe
     EXPECT_EQ(order, (std::vector<std::string>{"complete", "finished"}));
 }
 
+// The success screen's timings (0.4 s pops 0.15 s apart): the last pop ends after d + g * n, and
+// the completion waits for it, so what it starts reads the last child at rest, not mid-overshoot.
+TEST_F(PanelAnimatorTest, TheOpenCompletesWhenTheLastChildHasSettledWhateverTheTimings) {
+    auto& animator = MakePanelWith(3);
+    animator.individualAnimationDuration = 0.4f;
+    animator.delayBetweenAnimations = 0.15f;
+    float lastScaleAtCompletion = -1;
+    int frames = 0, completedAfter = -1;
+    animator.AnimatePanelOpen([&] {
+        lastScaleAtCompletion = children[2]->LocalScale().x;
+        completedAfter = frames;
+    });
+    for (; frames < 80; ++frames)
+        Step();
+    EXPECT_FLOAT_EQ(lastScaleAtCompletion, 1.0f);
+    EXPECT_NEAR(completedAfter / 60.0f, 0.15f * 2 + 0.6f, 1.5f / 60);
+}
+
 TEST_F(PanelAnimatorTest, WithoutChildrenTheOpenCompletesAfterOnePop) {
     auto& animator = MakePanelWith(0);
     bool done = false;

@@ -5,6 +5,7 @@
 #include "game/economy/CurrencyManager.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/GameSettings.h"
+#include "game/persistence/PlayerPrefKeys.h"
 #include "game/runner/HandController.h"
 #include "game/runner/InputHandler.h"
 #include "game/runner/TapToStart.h"
@@ -183,8 +184,48 @@ TEST_F(TouchHelpersTest, TheHandFollowsTheFingerAndPressesWhileItIsDown) {
     Step();
     EXPECT_TRUE(hand.normalHand->IsEnabled());
     EXPECT_FALSE(hand.handDown->IsEnabled());
-    const Vec2 rest = ScreenCenter(*hand.GetObject().GetComponent<Engine::UI::RectTransform>());
-    EXPECT_NEAR(rest.x, 800, 1) << "it stays where the finger left";
+    // Lifted, it glides back to its resting place and swings there, away from the stack.
+    Step(60);
+    const Vec2 swinging = ScreenCenter(*hand.GetObject().GetComponent<Engine::UI::RectTransform>());
+    const Vec2 centre = Engine::Input::ScreenSize() * 0.5f; // where it rests here
+    EXPECT_NEAR(swinging.y, centre.y, 2) << "back at its resting height";
+    EXPECT_LE(std::fabs(swinging.x - centre.x), hand.swingWidth + 2) << "swinging about its place";
+}
+
+// The first level teaches until the player has steered for teachSeconds, then the hand fades;
+// later levels never show it.
+TEST_F(TouchHelpersTest, TheHandTeachesOnTheFirstLevelUntilThePlayerHasSteered) {
+    MakeGameManager(true);
+    Game::LevelSaveData::SetLevel(1);
+    HandController& hand = MakeHand();
+    EXPECT_TRUE(hand.ShowsFor(1, 0));
+    EXPECT_FALSE(hand.ShowsFor(2, 0));
+    EXPECT_FALSE(hand.ShowsFor(1, hand.teachSeconds));
+    EXPECT_FLOAT_EQ(hand.Visibility(), 1);
+
+    // Short drags add up; the hand keeps showing until they reach teachSeconds.
+    Press({270, 480});
+    Step(100);
+    Release({270, 480});
+    Step(30);
+    EXPECT_TRUE(hand.normalHand->IsEnabled());
+    EXPECT_FLOAT_EQ(hand.Visibility(), 1);
+    Press({300, 480});
+    Step(90);
+    EXPECT_GE(hand.SteeredSeconds(), hand.teachSeconds);
+    Step(int(hand.fadeSeconds * 60) + 2);
+    EXPECT_FLOAT_EQ(hand.Visibility(), 0);
+    EXPECT_FALSE(hand.normalHand->IsEnabled());
+    EXPECT_FALSE(hand.handDown->IsEnabled()) << "gone, even with the finger down";
+    Release({300, 480});
+
+    // The next level, from the start: nothing.
+    hand.GetObject().SetActive(false);
+    Game::LevelSaveData::SetLevel(2);
+    hand.GetObject().SetActive(true);
+    Step(5);
+    EXPECT_FALSE(hand.normalHand->IsEnabled());
+    EXPECT_FALSE(hand.handDown->IsEnabled());
 }
 
 TEST_F(TouchHelpersTest, TheHandStaysHiddenWhenTheGameSwitchesItOff) {

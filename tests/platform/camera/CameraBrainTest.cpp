@@ -181,6 +181,31 @@ TEST_F(FollowTest, TargetSpaceOffsetStaysBehindATurnedRunner) {
     ExpectNear(CameraPosition(), {3, 5, 32});
 }
 
+// Heading space turns the offset with the target's heading only: a hand rolled onto its side at
+// the money board keeps its camera beside the board instead of swinging it under the floor.
+TEST_F(FollowTest, HeadingSpaceTurnsWithTheHeadingButNotWithRollOrPitch) {
+    cam->followSpace = VirtualCamera::FollowSpace::TargetHeading;
+    cam->followOffset = {-10, 2, -11};
+    struct Case {
+        Vec3 euler;
+        Vec3 expect; // camera position for a target at the origin
+    };
+    for (Case c :
+         {Case{{0, 0, 0}, {-10, 2, -11}}, Case{{0, 0, 90}, {-10, 2, -11}}, Case{{-30, 0, 0}, {-10, 2, -11}},
+          Case{{0, 90, 0}, {-11, 2, 10}}, Case{{0, 90, 90}, {-11, 2, 10}}}) {
+        SCOPED_TRACE(testing::Message() << c.euler.x << " " << c.euler.y << " " << c.euler.z);
+        runner->SetPose({0, 0, 0}, EulerToQuat(c.euler));
+        cam->SnapToTargets();
+        Frames(1);
+        ExpectNear(CameraPosition(), c.expect);
+    }
+    // Straight down (no heading to speak of): the sideways axis gives it.
+    runner->SetPose({0, 0, 0}, EulerToQuat({90, 0, 0}));
+    cam->SnapToTargets();
+    Frames(1);
+    ExpectNear(CameraPosition(), {-10, 2, -11});
+}
+
 TEST_F(FollowTest, TrackedObjectOffsetRaisesTheAimInWorldAxes) {
     runner->SetPose({0, 0, 0}, EulerToQuat({0, 0, 90})); // rolled: a local height would point sideways
     cam->followSpace = VirtualCamera::FollowSpace::World;

@@ -186,7 +186,9 @@ TEST(MeshGenerators, RoadHasRaisedEdgesDarkerThanItsSurfaceAndLaneMarks) {
     const Bounds& b = m->GetBounds();
     EXPECT_NEAR(b.min.y, -0.3f, 1e-4f);
     EXPECT_NEAR(b.max.y, 0.1f, 1e-4f);
-    EXPECT_NEAR(b.max.z, 20, 1e-4f);
+    EXPECT_NEAR(b.max.z, 20 + RoadStyle::EndOverlap, 1e-4f)
+        << "a little past the end, to overlap the next road";
+    EXPECT_NEAR(b.min.z, -RoadStyle::EndOverlap, 1e-4f);
     int surface = 0, edge = 0, mark = 0;
     for (int i = 0; i < m->VertexCount(); ++i) {
         Vec3 p = m->positions[i];

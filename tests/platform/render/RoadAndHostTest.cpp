@@ -25,8 +25,8 @@ TEST_F(RoadTest, FollowsItsPathInTheRoadsFrameAndRebuildsWhenThePathChanges) {
     auto* renderer = stage.GetComponent<MeshRenderer>();
     ASSERT_TRUE(renderer && renderer->GetMesh());
     Bounds local = renderer->GetMesh()->GetBounds();
-    EXPECT_NEAR(local.min.z, 0, 0.05f);
-    EXPECT_NEAR(local.max.z, 20, 0.05f);
+    EXPECT_NEAR(local.min.z, -RoadStyle::EndOverlap, 0.05f);
+    EXPECT_NEAR(local.max.z, 20 + RoadStyle::EndOverlap, 0.05f);
     EXPECT_NEAR(local.Center().x, 0, 1e-3f);                  // the mesh is in the stage's frame...
     EXPECT_NEAR(renderer->GetBounds().Center().x, 10, 1e-3f); // ...so it moves with the stage
 

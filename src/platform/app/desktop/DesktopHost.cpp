@@ -3,9 +3,10 @@
 
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
-#include "platform/ui/KeyboardFeed.h"
+#include "platform/render/QualitySettings.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/gl/GlRenderer.h"
+#include "platform/ui/KeyboardFeed.h"
 
 #define GLFW_INCLUDE_ES3
 #include <GLFW/glfw3.h>
@@ -76,8 +77,13 @@ bool DesktopHost::Open(int width, int height, const std::string& title, const Op
     _impl->initialised = true;
     width = std::clamp(width, 64, 8192);
     height = std::clamp(height, 64, 8192);
+    // Multisampled when the level in force asks for anti-aliasing and the driver offers it: the 3D
+    // pass draws straight into it.
+    const int wanted = QualitySettings::Current().antiAliasing > 0 ? 4 : 0;
+    int samples = wanted;
     auto hints = [&](bool egl) {
         glfwDefaultWindowHints();
+        glfwWindowHint(GLFW_SAMPLES, samples);
         glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
         glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
         glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
@@ -86,8 +92,11 @@ bool DesktopHost::Open(int width, int height, const std::string& title, const Op
         glfwWindowHint(GLFW_DEPTH_BITS, 24);
         if (egl) glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_EGL_CONTEXT_API);
     };
-    hints(false);
-    _impl->window = glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
+    for (int attempt = 0; attempt < 2 && !_impl->window; ++attempt) {
+        samples = attempt == 0 ? wanted : 0;
+        hints(false);
+        _impl->window = glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
+    }
     if (!_impl->window) {
         std::string first = LastGlfwError();
         hints(true);
@@ -143,21 +152,48 @@ bool DesktopHost::Open(int width, int height, const std::string& title, const Op
         using Key = UI::KeyboardFeed::Key;
         Key k = Key::Unknown;
         switch (key) {
-        case GLFW_KEY_BACKSPACE: k = Key::Backspace; break;
-        case GLFW_KEY_DELETE: k = Key::Delete; break;
+        case GLFW_KEY_BACKSPACE:
+            k = Key::Backspace;
+            break;
+        case GLFW_KEY_DELETE:
+            k = Key::Delete;
+            break;
         case GLFW_KEY_ENTER:
-        case GLFW_KEY_KP_ENTER: k = Key::Enter; break;
-        case GLFW_KEY_ESCAPE: k = Key::Escape; break;
-        case GLFW_KEY_TAB: k = Key::Tab; break;
-        case GLFW_KEY_LEFT: k = Key::Left; break;
-        case GLFW_KEY_RIGHT: k = Key::Right; break;
-        case GLFW_KEY_UP: k = Key::Up; break;
-        case GLFW_KEY_DOWN: k = Key::Down; break;
-        case GLFW_KEY_HOME: k = Key::Home; break;
-        case GLFW_KEY_END: k = Key::End; break;
-        case GLFW_KEY_GRAVE_ACCENT: k = Key::Backquote; break;
-        case GLFW_KEY_F1: k = Key::F1; break;
-        default: return;
+        case GLFW_KEY_KP_ENTER:
+            k = Key::Enter;
+            break;
+        case GLFW_KEY_ESCAPE:
+            k = Key::Escape;
+            break;
+        case GLFW_KEY_TAB:
+            k = Key::Tab;
+            break;
+        case GLFW_KEY_LEFT:
+            k = Key::Left;
+            break;
+        case GLFW_KEY_RIGHT:
+            k = Key::Right;
+            break;
+        case GLFW_KEY_UP:
+            k = Key::Up;
+            break;
+        case GLFW_KEY_DOWN:
+            k = Key::Down;
+            break;
+        case GLFW_KEY_HOME:
+            k = Key::Home;
+            break;
+        case GLFW_KEY_END:
+            k = Key::End;
+            break;
+        case GLFW_KEY_GRAVE_ACCENT:
+            k = Key::Backquote;
+            break;
+        case GLFW_KEY_F1:
+            k = Key::F1;
+            break;
+        default:
+            return;
         }
         UI::KeyboardFeed::FeedKey(k);
     });

@@ -7,6 +7,7 @@
 #include "platform/audio/openal/OpenALBackend.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
+#include "platform/render/QualitySettings.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/ui/RectTransform.h"
@@ -435,6 +436,8 @@ int WebHost::Run(std::shared_ptr<GameLoop> loop) {
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
     glfwWindowHint(GLFW_DEPTH_BITS, 24);
+    // WebGL's own anti-aliasing (the browser resolves it) when the level in force asks for it.
+    glfwWindowHint(GLFW_SAMPLES, QualitySettings::Current().antiAliasing > 0 ? 4 : 0);
     double cw = 0, ch = 0;
     emscripten_get_element_css_size(kCanvas, &cw, &ch);
     h.window = glfwCreateWindow(std::max(1, static_cast<int>(cw)), std::max(1, static_cast<int>(ch)),

@@ -202,6 +202,7 @@ private:
     int _shadowSize = 0;
     Mat4 _lightViewProj{1.0f};
     Target _scene, _resolve;
+    int _windowSamples = -1; // multisampling of the window's own framebuffer, read on first use
 
     std::unordered_map<uint64_t, GpuMesh> _meshes;
     std::unordered_map<std::string, Texture> _textures;
@@ -767,6 +768,19 @@ void GlRenderer::Render(Scene& scene, int width, int height) {
     const auto& level = QualitySettings::Current();
     float scale = std::clamp(level.renderScale, 0.25f, 1.0f);
     int samples = std::clamp(QualitySettings::AntiAliasing(), 0, 8);
+    if (_windowSamples < 0) {
+        GLint windowSamples = 0;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glGetIntegerv(GL_SAMPLES, &windowSamples);
+        _windowSamples = std::max(0, static_cast<int>(windowSamples));
+    }
+    // A multisampled window takes the 3D pass straight (nothing can be blitted into it): its own
+    // samples serve the levels that ask for anti-aliasing, and a level's render scale waits for a
+    // window made without them (hosts make one when the level in force wants no anti-aliasing).
+    if (_windowSamples > 0) {
+        samples = 0;
+        scale = 1.0f;
+    }
     if (samples > 0) {
         GLint maxSamples = 0;
         glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);

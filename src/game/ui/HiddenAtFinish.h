@@ -1,0 +1,24 @@
+// HiddenAtFinish: fades an overlay out (its CanvasGroup) while the finish camera is in front and
+// back in once it leaves, so a pill at the top of the play screen never covers the cash-in and
+// the money board.
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/Reflection.h"
+
+namespace Game {
+
+class HiddenAtFinish : public Engine::Component {
+public:
+    float fadeSeconds = 0.3f;
+
+    void OnEnable() override;
+    void OnUpdate() override;
+
+    static void Reflect(Engine::TypeBuilder<HiddenAtFinish>& t);
+
+private:
+    static bool AtFinish();
+};
+
+} // namespace Game
