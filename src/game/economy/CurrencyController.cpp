@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/SceneObject.h"
+#include "platform/services/PreferenceStore.h"
 #include "platform/tween/Tween.h"
 
 namespace Game {
@@ -52,6 +53,14 @@ void CurrencyController::Init() {
     CurrencyManager* manager = CurrencyManager::instance();
     _currencyAmount = manager ? manager->GetCurrencyValue(currencyType)
                               : CurrencySaveController::GetCurrentAmount(currencyType, 0);
+    if (_currencyAmount < 0 && !CurrencySaveController::GetKey(currencyType).empty()) {
+        // The game never spends more than a balance holds, so a stored balance below 0 is damage.
+        Engine::PreferenceStore::Current().ReportBadValue(
+            CurrencySaveController::GetKey(currencyType),
+            "stored balance " + std::to_string(_currencyAmount) + " is below 0; the counter starts at 0");
+        _currencyAmount = 0;
+        CurrencySaveController::SetCurrencyAmount(currencyType, 0);
+    }
     UpdateMoneyText();
     if (!manager) {
         Engine::Log::Error(GetObject().Path() +

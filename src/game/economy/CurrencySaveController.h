@@ -30,13 +30,13 @@ public:
     // a + b held within the 32-bit range (a stored amount never wraps round).
     static int32_t SaturatingAdd(int32_t a, int32_t b);
 
+    // The preference key; "" for a currency that is not stored.
+    static std::string_view GetKey(CurrencyType currencyType);
+
 private:
     static constexpr const char* Gold = "GoldCurrency";
     static constexpr const char* Diamond = "DiamondCurrency";
     static constexpr const char* LeaderboardPoint = "LeaderboardPoint";
-
-    // "" for a currency that is not stored.
-    static std::string_view GetKey(CurrencyType currencyType);
 };
 
 using CurrencyType = CurrencySaveController::CurrencyType;

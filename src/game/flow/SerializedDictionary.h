@@ -1,8 +1,9 @@
 // SerializedDictionary: a hash map whose stored form is two parallel lists, keyData and
 // valueData, because content files store lists, not maps. After loading, the map is rebuilt by
 // setting keyData[i] -> valueData[i] for every i below both lengths (a repeated key keeps its
-// later value; extra elements of the longer list are ignored). Before storing, the lists are
-// rebuilt from the map.
+// later value; extra elements of the longer list are ignored). A key that does not parse drops
+// its whole pair (one error line), rather than landing its value on a default key. Before
+// storing, the lists are rebuilt from the map.
 #pragma once
 
 #include "platform/core/Reflection.h"
@@ -12,14 +13,23 @@
 
 namespace Game {
 
+// The key list as loaded, remembering which keys did not parse.
+template <class TKey>
+struct DictionaryKeys : std::vector<TKey> {
+    using std::vector<TKey>::vector;
+    std::vector<bool> unreadable; // by index; empty when every key parsed
+    bool Readable(size_t i) const { return i >= unreadable.size() || !unreadable[i]; }
+};
+
 template <class TKey, class TValue>
 class SerializedDictionary : public std::unordered_map<TKey, TValue> {
 public:
-    std::vector<TKey> keyData;
+    DictionaryKeys<TKey> keyData;
     std::vector<TValue> valueData;
 
     void OnBeforeSerialize() {
         keyData.clear();
+        keyData.unreadable.clear();
         valueData.clear();
         for (const auto& [key, value] : *this) {
             keyData.push_back(key);
@@ -30,7 +40,7 @@ public:
     void OnAfterDeserialize() {
         this->clear();
         for (size_t i = 0; i < keyData.size() && i < valueData.size(); ++i)
-            (*this)[keyData[i]] = valueData[i];
+            if (keyData.Readable(i)) (*this)[keyData[i]] = valueData[i];
     }
 
     template <class Self>
@@ -43,3 +53,33 @@ public:
 };
 
 } // namespace Game
+
+template <class TKey>
+struct Engine::FieldCodec<Game::DictionaryKeys<TKey>> {
+    using Inner = FieldCodec<TKey>;
+    static constexpr FieldKind kind = FieldKind::List;
+    static constexpr bool hasRefs = false;
+    static bool Read(const Json& j, Game::DictionaryKeys<TKey>& out, LoadContext& ctx, std::string& error) {
+        if (!j.is_array()) {
+            error = "expected an array, got " + JsonTypeName(j);
+            return false;
+        }
+        out.assign(j.size(), TKey{});
+        out.unreadable.assign(j.size(), false);
+        for (size_t i = 0; i < j.size(); ++i) {
+            std::string itemError;
+            if (Inner::Read(j[i], out[i], ctx, itemError)) continue;
+            out.unreadable[i] = true;
+            LoadContext::Scope scope(ctx, "[" + std::to_string(i) + "]");
+            ctx.Error("", itemError + "; the pair is dropped");
+        }
+        return true;
+    }
+    static Json Write(const Game::DictionaryKeys<TKey>& v, const SaveContext& ctx) {
+        Json a = Json::array();
+        for (const auto& key : v)
+            a.push_back(Inner::Write(key, ctx));
+        return a;
+    }
+    static void Remap(Game::DictionaryKeys<TKey>&, const CloneMap&) {}
+};

@@ -47,7 +47,8 @@ void RuntimeLevelCreator::InitializeStages() {
         std::string where = file + ": stageInfos[" + std::to_string(i) + "]";
         if (!info.is_object() || !info.contains("id") || !info["id"].is_string() || !info.contains("name") ||
             !info["name"].is_string()) {
-            Log::Error(where + ": expected string fields \"id\" and \"name\", got " + info.dump());
+            Log::Error(where + ": expected string fields \"id\" and \"name\", got " +
+                       Engine::JsonText::Excerpt(info));
             continue;
         }
         std::string id = info["id"].get<std::string>();

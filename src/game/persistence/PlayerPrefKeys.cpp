@@ -16,9 +16,14 @@ Engine::PreferenceStore& Store() {
     return Engine::PreferenceStore::Current();
 }
 
+// A value of another type is taken as absent, once the store has reported it.
 int32_t GetIntWrittenOnFirstRead(const char* key, int32_t defaultValue) {
-    if (!Store().HasKey(key)) Store().SetInt(key, defaultValue);
-    return Store().GetInt(key, defaultValue);
+    using ValueType = Engine::PreferenceStore::ValueType;
+    ValueType type = Store().StoredType(key);
+    if (type == ValueType::Int) return Store().GetInt(key, defaultValue);
+    if (type != ValueType::None) Store().GetInt(key, defaultValue);
+    Store().SetInt(key, defaultValue);
+    return defaultValue;
 }
 
 // Reads a stored date; an absent or unreadable one is replaced by the default and stored.
@@ -164,7 +169,12 @@ void PlayerPrefKeys::ResetGameData() {
 }
 
 int32_t LevelSaveData::GetLevel() {
-    return GetIntWrittenOnFirstRead(PlayerPrefKeys::Level, 1);
+    int32_t level = GetIntWrittenOnFirstRead(PlayerPrefKeys::Level, 1);
+    if (level >= 1) return level;
+    Store().ReportBadValue(PlayerPrefKeys::Level,
+                           "stored level " + std::to_string(level) + " is below 1; level 1 is played");
+    SetLevel(1);
+    return 1;
 }
 void LevelSaveData::SetLevel(int32_t level) {
     Store().SetInt(PlayerPrefKeys::Level, level);

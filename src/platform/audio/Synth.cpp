@@ -119,7 +119,7 @@ std::optional<SynthSound> SynthSound::FromJson(const Json& json, LoadContext& ct
         const Json& name = json["preset"];
         auto preset = name.is_string() ? Synth::Preset(name.get<std::string>()) : std::nullopt;
         if (!preset) {
-            ctx.Error("preset", "unknown synthesiser preset " + name.dump() +
+            ctx.Error("preset", "unknown synthesiser preset " + JsonText::Excerpt(name) +
                                     " (known: Click, Whoosh, Coin, "
                                     "Success, Fail, PanelOpen, PanelClose)");
             return std::nullopt;

@@ -1,5 +1,6 @@
 #include "platform/core/Reflection.h"
 
+#include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 
@@ -26,6 +27,10 @@ std::string LoadContext::Where(std::string_view field) const {
 void LoadContext::Error(std::string_view field, std::string_view message) {
     ++errors;
     std::string where = Where(field);
+    if (collect) {
+        collect->push_back((where.empty() ? "" : where + ": ") + std::string(message));
+        return;
+    }
     Log::Error(file + (where.empty() ? "" : ": " + where) + ": " + std::string(message));
 }
 
@@ -38,6 +43,10 @@ void LoadContext::RunFixups() {
 
 void LogReferenceError(LoadContext& ctx, const std::string& where, const std::string& err) {
     ++ctx.errors;
+    if (ctx.collect) {
+        ctx.collect->push_back(where + ": " + err);
+        return;
+    }
     Log::Error(ctx.file + ": " + where + ": " + err);
 }
 
@@ -53,7 +62,7 @@ std::string JsonTypeName(const Json& value) {
     case Json::value_t::number_float:
         return "number " + value.dump();
     case Json::value_t::string:
-        return "string " + value.dump();
+        return "string " + JsonText::Excerpt(value);
     case Json::value_t::array:
         return "array";
     case Json::value_t::object:
@@ -73,7 +82,12 @@ bool ReadFloats(const Json& j, float* out, int n, std::string& error) {
             error = "expected a number at [" + std::to_string(i) + "], got " + JsonTypeName(j[i]);
             return false;
         }
-        out[i] = j[i].get<float>();
+        double d = j[i].get<double>();
+        if (!(std::fabs(d) <= std::numeric_limits<float>::max())) {
+            error = "number " + j[i].dump() + " at [" + std::to_string(i) + "] out of range";
+            return false;
+        }
+        out[i] = static_cast<float>(d);
     }
     return true;
 }
@@ -128,7 +142,7 @@ SceneObject* ResolveReferencePath(const Json& j, LoadContext& ctx, std::string& 
     else if (j.is_object() && j.contains("path") && j["path"].is_string())
         path = j["path"].get<std::string>();
     else {
-        error = "bad reference " + j.dump();
+        error = "bad reference " + JsonText::Excerpt(j);
         return nullptr;
     }
     SceneObject* o = ctx.resolvePath ? ctx.resolvePath(path) : nullptr;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/core/Component.h"
+#include "platform/core/JsonText.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/core/SceneObject.h"
@@ -17,6 +18,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -52,6 +54,9 @@ public:
     std::function<SceneObject*(std::string_view path)> resolvePath;
     // Reference fields are resolved once the whole file is built.
     std::vector<std::function<void()>> fixups;
+    // When set, problems are gathered here ("location: message") instead of logged, for callers
+    // that report a whole value in one line.
+    std::vector<std::string>* collect = nullptr;
 
     std::string Where(std::string_view field = {}) const;
     void Error(std::string_view field, std::string_view message);
@@ -201,27 +206,52 @@ struct FieldCodec<T, std::enable_if_t<std::is_same_v<T, bool>>> {
     static void Remap(T&, const CloneMap&) {}
 };
 
+// Whole numbers of JSON (signed, unsigned beyond the signed range, or floats with no fraction)
+// that fit T; anything else is refused with a message naming the value.
+template <class T>
+bool ReadWholeNumber(const Json& j, T& out, std::string& error) {
+    using Limits = std::numeric_limits<T>;
+    if (j.is_number_unsigned()) {
+        uint64_t v = j.get<uint64_t>();
+        if (v > static_cast<uint64_t>(Limits::max())) {
+            error = "integer " + std::to_string(v) + " out of range";
+            return false;
+        }
+        out = static_cast<T>(v);
+        return true;
+    }
+    if (j.is_number_integer()) {
+        int64_t v = j.get<int64_t>();
+        if (v < static_cast<int64_t>(Limits::min()) ||
+            (v > 0 && static_cast<uint64_t>(v) > static_cast<uint64_t>(Limits::max()))) {
+            error = "integer " + std::to_string(v) + " out of range";
+            return false;
+        }
+        out = static_cast<T>(v);
+        return true;
+    }
+    if (j.is_number_float()) {
+        double d = j.get<double>();
+        // Compared as doubles first: converting a double beyond T's range is undefined.
+        // (T's largest value plus one is a power of two, which a double holds exactly.)
+        if (d == std::trunc(d) && d >= static_cast<double>(Limits::min()) &&
+            d < static_cast<double>(Limits::max()) + 1.0)
+            return out = static_cast<T>(d), true;
+        if (d == std::trunc(d)) {
+            error = "integer " + j.dump() + " out of range";
+            return false;
+        }
+    }
+    error = "expected an integer, got " + JsonTypeName(j);
+    return false;
+}
+
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static constexpr FieldKind kind = FieldKind::Int;
     static constexpr bool hasRefs = false;
     static bool Read(const Json& j, T& out, LoadContext&, std::string& error) {
-        if (j.is_number_integer()) {
-            auto v = j.get<int64_t>();
-            if (v < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
-                (v > 0 && static_cast<uint64_t>(v) > static_cast<uint64_t>(std::numeric_limits<T>::max()))) {
-                error = "integer " + std::to_string(v) + " out of range";
-                return false;
-            }
-            out = static_cast<T>(v);
-            return true;
-        }
-        if (j.is_number_float()) {
-            double d = j.get<double>();
-            if (d == static_cast<double>(static_cast<int64_t>(d))) return out = static_cast<T>(d), true;
-        }
-        error = "expected an integer, got " + JsonTypeName(j);
-        return false;
+        return ReadWholeNumber(j, out, error);
     }
     static Json Write(const T& v, const SaveContext&) { return v; }
     static void Remap(T&, const CloneMap&) {}
@@ -232,9 +262,17 @@ struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static constexpr FieldKind kind = FieldKind::Float;
     static constexpr bool hasRefs = false;
     static bool Read(const Json& j, T& out, LoadContext&, std::string& error) {
-        if (j.is_number()) return out = j.get<T>(), true;
-        error = "expected a number, got " + JsonTypeName(j);
-        return false;
+        if (!j.is_number()) {
+            error = "expected a number, got " + JsonTypeName(j);
+            return false;
+        }
+        double d = j.get<double>();
+        if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<T>::max()))) {
+            error = "number " + j.dump() + " out of range";
+            return false;
+        }
+        out = static_cast<T>(d);
+        return true;
     }
     static Json Write(const T& v, const SaveContext&) { return v; }
     static void Remap(T&, const CloneMap&) {}
@@ -268,7 +306,9 @@ struct FieldCodec<E> {
         }
         if (j.is_number_integer()) {
             // Numbers are accepted as stored; enums may hold values beyond their names.
-            out = static_cast<E>(j.get<int>());
+            int v = 0;
+            if (!ReadWholeNumber(j, v, error)) return false;
+            out = static_cast<E>(v);
             return true;
         }
         error = "expected an enum name or number, got " + JsonTypeName(j);

@@ -1,5 +1,6 @@
 #include "platform/core/Resources.h"
 
+#include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
 #include "platform/core/Template.h"
 
@@ -81,28 +82,10 @@ std::optional<std::string> Resources::ReadFile(const std::string& file) {
     return text;
 }
 
-namespace {
-// The DOM parser, keeping the parser's message instead of throwing it (the browser build has
-// no exceptions).
-struct ParseKeepingError : nlohmann::detail::json_sax_dom_parser<Json> {
-    explicit ParseKeepingError(Json& out) : json_sax_dom_parser(out, false) {}
-    template <class Exception>
-    bool parse_error(std::size_t, const std::string&, const Exception& ex) {
-        message = ex.what();
-        return false;
-    }
-    std::string message;
-};
-} // namespace
-
 std::optional<Json> Resources::ParseJson(const std::string& text, const std::string& fileForMessages) {
-    Json out;
-    ParseKeepingError parser(out);
-    if (!Json::sax_parse(text, &parser) || !parser.message.empty()) {
-        Log::Error(fileForMessages + ": malformed JSON: " + parser.message);
-        return std::nullopt;
-    }
-    return out;
+    JsonText::Parsed parsed = JsonText::Parse(text);
+    if (!parsed.value) Log::Error(fileForMessages + ": malformed JSON: " + parsed.error);
+    return std::move(parsed.value);
 }
 
 std::optional<Json> Resources::ReadJson(std::string_view path) {

@@ -113,7 +113,7 @@ std::unique_ptr<SceneObject> ReadObject(const Json& j, LoadContext& ctx, int dep
         std::shared_ptr<Template> source =
             t.is_string() ? Resources::LoadTemplate(t.get<std::string>()) : nullptr;
         if (!source || !source->Root()) {
-            ctx.Error("template", "cannot load template " + t.dump());
+            ctx.Error("template", "cannot load template " + JsonText::Excerpt(t));
             return nullptr;
         }
         o = CloneTree(*source->Root());
@@ -138,7 +138,7 @@ std::unique_ptr<SceneObject> ReadObject(const Json& j, LoadContext& ctx, int dep
                     : l.is_number_integer() ? l.get<int>()
                                             : -1;
         if (layer < 0 || layer >= 32)
-            ctx.Error("layer", "unknown layer " + l.dump());
+            ctx.Error("layer", "unknown layer " + JsonText::Excerpt(l));
         else
             o->SetLayer(layer);
     }

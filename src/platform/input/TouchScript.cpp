@@ -159,13 +159,14 @@ std::optional<TouchScript> TouchScript::FromJson(const nlohmann::json& json, std
         list = &*it;
     }
     if (!list->is_array()) {
-        Log::Error(std::string(source) + ": field \"touches\": expected an array, got " + list->dump());
+        Log::Error(std::string(source) + ": field \"touches\": expected an array, got " +
+                   JsonText::Excerpt(*list));
         return std::nullopt;
     }
     TouchScript script;
     for (size_t i = 0; i < list->size(); ++i) {
         const auto& e = (*list)[i];
-        if (!e.is_object()) return Report(source, i, "entry", e.dump()), std::nullopt;
+        if (!e.is_object()) return Report(source, i, "entry", JsonText::Excerpt(e)), std::nullopt;
         auto frame = e.find("frame");
         if (frame == e.end() || !frame->is_number_integer() || frame->get<int64_t>() < 0)
             return Report(source, i, "frame", frame == e.end() ? "" : frame->dump()), std::nullopt;

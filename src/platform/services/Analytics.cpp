@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Engine {
@@ -107,6 +108,9 @@ std::string JsonLinesAnalyticsClient::ToJsonLine(const Event& event) {
 
 void JsonLinesAnalyticsClient::Deliver(const Event& event) {
     std::string line = ToJsonLine(event) + "\n";
+    struct stat st {};
+    if (::stat(_path.c_str(), &st) == 0 && st.st_size + static_cast<int64_t>(line.size()) > _maxBytes)
+        ::rename(_path.c_str(), (_path + ".1").c_str()); // a failure only keeps the log growing
     // One write per line on an append-only descriptor: lines never interleave or tear apart.
     int fd = ::open(_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     bool ok = fd >= 0;
@@ -119,12 +123,15 @@ void JsonLinesAnalyticsClient::Deliver(const Event& event) {
     }
     std::string error = ok ? "" : std::strerror(errno);
     if (fd >= 0) ::close(fd);
-    if (!ok && !_errorReported) Log::Error(_path + ": cannot append an analytics event (" + error + ")");
+    // Events are not the player's progress: a failure is a warning, once until a write works.
+    if (!ok && !_errorReported) Log::Warning(_path + ": cannot append an analytics event (" + error + ")");
     _errorReported = !ok;
 }
 
 std::shared_ptr<AnalyticsClient> JsonLinesAnalyticsClient::OpenInDataDirectory() {
-    if (!DataDirectory::Ensure()) return std::make_shared<LoggingAnalyticsClient>();
+    // Only the game that owns the folder appends to its log.
+    if (DataDirectory::Claim() != DataDirectory::Access::Owned)
+        return std::make_shared<LoggingAnalyticsClient>();
     return std::make_shared<JsonLinesAnalyticsClient>(DataDirectory::File(kFileName));
 }
 

@@ -85,7 +85,11 @@ private:
 class JsonLinesAnalyticsClient : public AnalyticsClient {
 public:
     static constexpr const char* kFileName = "analytics.jsonl";
-    explicit JsonLinesAnalyticsClient(std::string path) : _path(std::move(path)) {}
+    // A log that reaches this size is moved to "<file>.1" (replacing the one before) and a new
+    // one is started, so it never grows without limit.
+    static constexpr int64_t kDefaultMaxBytes = 4 << 20;
+    explicit JsonLinesAnalyticsClient(std::string path, int64_t maxBytes = kDefaultMaxBytes)
+        : _path(std::move(path)), _maxBytes(maxBytes) {}
     static std::shared_ptr<AnalyticsClient> OpenInDataDirectory();
     const std::string& Path() const { return _path; }
     static std::string ToJsonLine(const Event& event);
@@ -95,6 +99,7 @@ protected:
 
 private:
     std::string _path;
+    int64_t _maxBytes;
     bool _errorReported = false;
 };
 

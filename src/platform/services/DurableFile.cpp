@@ -58,6 +58,30 @@ bool Exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+// The whole file, or nothing with the errno value in `error`.
+std::optional<std::string> ReadWhole(const std::string& path, int& error) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        return std::nullopt;
+    }
+    std::string text;
+    char buf[8192];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = errno;
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        text.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
+
 std::string Timestamp() {
     std::time_t t = std::time(nullptr);
     std::tm local{};
@@ -119,33 +143,37 @@ std::optional<std::string> DurableFile::Unseal(std::string_view text, std::strin
 
 DurableFile::LoadResult DurableFile::Load() {
     // A temporary file is what a write that was cut short leaves behind; the real file still
-    // holds the last complete version.
-    if (Exists(TempPath())) ::unlink(TempPath().c_str());
+    // holds the last complete version. (In a folder another game owns, it may be that game's
+    // write in progress.)
+    if (_claimed && Exists(TempPath())) ::unlink(TempPath().c_str());
 
-    int fd = ::open(_path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return {Status::Missing, {}};
-        Log::Error(_path + ": cannot be read (" + ErrnoText() + "); starting on defaults");
-        return {Status::Unreadable, {}};
-    }
-    std::string text;
-    char buf[8192];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            std::string error = ErrnoText();
-            ::close(fd);
+    auto unreadable = [&](const std::string& error) -> LoadResult {
+        if (!_claimed) {
             Log::Error(_path + ": cannot be read (" + error + "); starting on defaults");
             return {Status::Unreadable, {}};
         }
-        if (n == 0) break;
-        text.append(buf, static_cast<size_t>(n));
+        // What cannot be read might still be the player's progress: it is moved aside before
+        // anything new is written, or not written over at all.
+        std::string aside = AsideName();
+        if (::rename(_path.c_str(), aside.c_str()) == 0) {
+            Log::Error(_path + ": cannot be read (" + error + "); kept as " + aside +
+                       ", starting on defaults");
+        } else {
+            _readOnly = true;
+            Log::Error(_path + ": cannot be read (" + error + ") nor moved aside (" + ErrnoText() +
+                       "); starting on defaults, and the file is left as it is (nothing is saved this run)");
+        }
+        return {Status::Unreadable, {}};
+    };
+    int error = 0;
+    std::optional<std::string> text = ReadWhole(_path, error);
+    if (!text) {
+        if (error == ENOENT) return {Status::Missing, {}};
+        return unreadable(std::strerror(error));
     }
-    ::close(fd);
 
     std::string reason;
-    auto body = Unseal(text, &reason);
+    auto body = Unseal(*text, &reason);
     if (!body) {
         SetAside(reason);
         return {Status::Corrupt, {}};
@@ -153,13 +181,25 @@ DurableFile::LoadResult DurableFile::Load() {
     return {Status::Loaded, std::move(*body)};
 }
 
-std::string DurableFile::SetAside(std::string_view reason) {
+std::string DurableFile::AsideName() const {
     std::string aside = _path + ".corrupt-" + Timestamp();
     for (int i = 2; Exists(aside) && i < 1000; ++i)
         aside = _path + ".corrupt-" + Timestamp() + "-" + std::to_string(i);
+    return aside;
+}
+
+std::string DurableFile::SetAside(std::string_view reason) {
+    if (!_claimed) {
+        Log::Error(_path + ": corrupt (" + std::string(reason) + "); starting on defaults");
+        return "";
+    }
+    std::string aside = AsideName();
     if (::rename(_path.c_str(), aside.c_str()) != 0) {
+        // Left in place, it must not be written over either.
+        _readOnly = true;
         Log::Error(_path + ": corrupt (" + std::string(reason) + ") and cannot be moved aside (" +
-                   ErrnoText() + "); starting on defaults");
+                   ErrnoText() +
+                   "); starting on defaults, and the file is left as it is (nothing is saved this run)");
         return "";
     }
     Log::Error(_path + ": corrupt (" + std::string(reason) + "); kept as " + aside +
@@ -167,7 +207,27 @@ std::string DurableFile::SetAside(std::string_view reason) {
     return aside;
 }
 
+std::string DurableFile::KeepCopy() const {
+    if (!_claimed) return ""; // nothing is written over it this run
+    if (!_keptCopy.empty()) return _keptCopy;
+    int error = 0;
+    auto text = ReadWhole(_path, error);
+    if (!text) return "";
+    std::string copy = AsideName();
+    int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    bool ok = fd >= 0 && WriteAll(fd, *text) && ::fsync(fd) == 0;
+    if (fd >= 0 && ::close(fd) != 0) ok = false;
+    if (!ok) {
+        Log::Error(_path + ": cannot keep a copy as " + copy + " (" + ErrnoText() + ")");
+        ::unlink(copy.c_str());
+        return "";
+    }
+    _keptCopy = copy;
+    return copy;
+}
+
 bool DurableFile::Write(std::string_view body) {
+    if (_readOnly) return false; // said once, when the file could not be read
     std::string temp = TempPath();
     auto fail = [&](const std::string& step) {
         if (!_writeErrorReported)

@@ -1,7 +1,7 @@
 #include "platform/services/FilePreferenceStore.h"
 
-#include "platform/core/Log.h"
 #include "platform/services/DataDirectory.h"
+#include "platform/services/StoredBody.h"
 
 namespace Engine {
 
@@ -9,19 +9,16 @@ namespace {
 constexpr const char* kFormat = "tumbler-prefs";
 }
 
-FilePreferenceStore::FilePreferenceStore(std::string path) : _file(std::move(path)) {
+FilePreferenceStore::FilePreferenceStore(std::string path, bool readOnly) : _file(std::move(path), readOnly) {
     DurableFile::LoadResult loaded = _file.Load();
     if (loaded.status != DurableFile::Status::Loaded) return;
-    Json body = Json::parse(loaded.body, nullptr, false);
-    if (body.is_discarded()) {
-        _file.SetAside("not valid JSON");
+    std::string reason;
+    std::optional<Json> values = StoredBody::Read(loaded.body, kFormat, reason);
+    if (!values) {
+        _file.SetAside(reason);
         return;
     }
-    if (!body.is_object() || body.value("format", "") != kFormat || !body.contains("values")) {
-        _file.SetAside("not a preference file");
-        return;
-    }
-    _values = FromJson(body["values"], _file.Path());
+    LoadValues(*values);
     _dirty = false;
 }
 
@@ -30,16 +27,24 @@ FilePreferenceStore::~FilePreferenceStore() {
 }
 
 void FilePreferenceStore::Flush() {
-    if (!_dirty) return;
-    Json body = {{"format", kFormat}, {"version", 1}, {"values", ToJson(_values)}};
-    // Strings that are not valid UTF-8 cannot go into JSON as they are; they are stored with
-    // the bad bytes replaced rather than failing the whole write.
-    if (_file.Write(body.dump(1, '\t', false, Json::error_handler_t::replace))) _dirty = false;
+    if (!_dirty || !_file.Writable()) return;
+    if (_file.Write(StoredBody::Write(kFormat, ToJson(_values), true))) _dirty = false;
+}
+
+std::string FilePreferenceStore::KeepCopy() const {
+    return _file.KeepCopy();
 }
 
 std::shared_ptr<PreferenceStore> FilePreferenceStore::OpenInDataDirectory() {
-    if (!DataDirectory::Ensure()) return std::make_shared<MemoryPreferenceStore>();
-    return std::make_shared<FilePreferenceStore>(DataDirectory::File(kFileName));
+    switch (DataDirectory::Claim()) {
+    case DataDirectory::Access::Owned:
+        return std::make_shared<FilePreferenceStore>(DataDirectory::File(kFileName));
+    case DataDirectory::Access::ReadOnly:
+        return std::make_shared<FilePreferenceStore>(DataDirectory::File(kFileName), true);
+    case DataDirectory::Access::Unavailable:
+        break;
+    }
+    return std::make_shared<MemoryPreferenceStore>();
 }
 
 } // namespace Engine

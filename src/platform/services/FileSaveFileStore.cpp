@@ -1,6 +1,7 @@
 #include "platform/services/FileSaveFileStore.h"
 
 #include "platform/services/DataDirectory.h"
+#include "platform/services/StoredBody.h"
 
 namespace Engine {
 
@@ -8,21 +9,17 @@ namespace {
 constexpr const char* kFormat = "tumbler-save";
 }
 
-FileSaveFileStore::FileSaveFileStore(std::string path) : _file(std::move(path)) {
+FileSaveFileStore::FileSaveFileStore(std::string path, bool readOnly) : _file(std::move(path), readOnly) {
     DurableFile::LoadResult loaded = _file.Load();
     if (loaded.status != DurableFile::Status::Loaded) return;
-    Json body = Json::parse(loaded.body, nullptr, false);
-    if (body.is_discarded()) {
-        _file.SetAside("not valid JSON");
+    std::string reason;
+    std::optional<Json> values = StoredBody::Read(loaded.body, kFormat, reason);
+    if (!values) {
+        _file.SetAside(reason);
         return;
     }
-    if (!body.is_object() || body.value("format", "") != kFormat || !body.contains("values") ||
-        !body["values"].is_object()) {
-        _file.SetAside("not a save file");
-        return;
-    }
-    for (auto& [key, value] : body["values"].items())
-        _values.emplace(key, value);
+    for (auto& [key, value] : values->items())
+        _values.emplace(key, std::move(value));
     _dirty = false;
 }
 
@@ -31,17 +28,24 @@ FileSaveFileStore::~FileSaveFileStore() {
 }
 
 void FileSaveFileStore::Flush() {
-    if (!_dirty) return;
-    Json values = Json::object();
-    for (const auto& [key, value] : _values)
-        values[key] = value;
-    Json body = {{"format", kFormat}, {"version", 1}, {"values", std::move(values)}};
-    if (_file.Write(body.dump(1, '\t', false, Json::error_handler_t::replace))) _dirty = false;
+    if (!_dirty || !_file.Writable()) return;
+    if (_file.Write(StoredBody::Write(kFormat, ValuesJson(), true))) _dirty = false;
+}
+
+std::string FileSaveFileStore::KeepCopy() const {
+    return _file.KeepCopy();
 }
 
 std::shared_ptr<SaveFileStore> FileSaveFileStore::OpenInDataDirectory() {
-    if (!DataDirectory::Ensure()) return std::make_shared<MemorySaveFileStore>();
-    return std::make_shared<FileSaveFileStore>(DataDirectory::File(kFileName));
+    switch (DataDirectory::Claim()) {
+    case DataDirectory::Access::Owned:
+        return std::make_shared<FileSaveFileStore>(DataDirectory::File(kFileName));
+    case DataDirectory::Access::ReadOnly:
+        return std::make_shared<FileSaveFileStore>(DataDirectory::File(kFileName), true);
+    case DataDirectory::Access::Unavailable:
+        break;
+    }
+    return std::make_shared<MemorySaveFileStore>();
 }
 
 } // namespace Engine

@@ -1,7 +1,7 @@
 // FileSaveFileStore: the save file store kept in one durable file (desktop: save.json in the
 // data folder), with the same durability and corruption handling as FilePreferenceStore.
 //
-// File body: {"format": "tumbler-save", "version": 1, "values": {"<key>": <value>, ...}}
+// File body: StoredBody with "tumbler-save" and the values {"<key>": <value>, ...}.
 #pragma once
 
 #include "platform/services/DurableFile.h"
@@ -13,7 +13,8 @@ class FileSaveFileStore : public MemorySaveFileStore {
 public:
     static constexpr const char* kFileName = "save.json";
 
-    explicit FileSaveFileStore(std::string path);
+    // A read-only store reads the file and never writes it.
+    explicit FileSaveFileStore(std::string path, bool readOnly = false);
     ~FileSaveFileStore() override;
 
     static std::shared_ptr<SaveFileStore> OpenInDataDirectory();
@@ -21,6 +22,9 @@ public:
     void Flush() override;
     std::string Describe() const override { return _file.Path(); }
     const std::string& Path() const { return _file.Path(); }
+
+protected:
+    std::string KeepCopy() const override;
 
 private:
     DurableFile _file;

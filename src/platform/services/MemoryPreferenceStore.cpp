@@ -11,24 +11,56 @@ bool MemoryPreferenceStore::HasKey(std::string_view key) const {
     return _values.find(key) != _values.end();
 }
 
-int32_t MemoryPreferenceStore::GetInt(std::string_view key, int32_t defaultValue) const {
+PreferenceStore::ValueType MemoryPreferenceStore::StoredType(std::string_view key) const {
     auto it = _values.find(key);
-    if (it == _values.end()) return defaultValue;
-    const int32_t* v = std::get_if<int32_t>(&it->second);
+    if (it == _values.end()) return ValueType::None;
+    return it->second.index() == 0   ? ValueType::Int
+           : it->second.index() == 1 ? ValueType::Float
+                                     : ValueType::String;
+}
+
+namespace {
+const char* TypeName(const MemoryPreferenceStore::Value& value) {
+    switch (value.index()) {
+    case 0:
+        return "an integer";
+    case 1:
+        return "a float";
+    default:
+        return "a string";
+    }
+}
+
+std::string ValueText(const MemoryPreferenceStore::Value& value) {
+    if (auto* i = std::get_if<int32_t>(&value)) return std::to_string(*i);
+    if (auto* f = std::get_if<float>(&value)) return Json(*f).dump();
+    return JsonText::Excerpt(Json(std::get<std::string>(value)), 40);
+}
+} // namespace
+
+template <class Expected>
+const Expected* MemoryPreferenceStore::Find(std::string_view key, const char* typeName) const {
+    auto it = _values.find(key);
+    if (it == _values.end()) return nullptr;
+    if (const Expected* v = std::get_if<Expected>(&it->second)) return v;
+    if (_reportedKeys.insert(std::string(key)).second)
+        ReportBadValue(key, std::string("stored as ") + TypeName(it->second) + " (" + ValueText(it->second) +
+                                "), read as " + typeName + "; the default is used");
+    return nullptr;
+}
+
+int32_t MemoryPreferenceStore::GetInt(std::string_view key, int32_t defaultValue) const {
+    const int32_t* v = Find<int32_t>(key, "an integer");
     return v ? *v : defaultValue;
 }
 
 float MemoryPreferenceStore::GetFloat(std::string_view key, float defaultValue) const {
-    auto it = _values.find(key);
-    if (it == _values.end()) return defaultValue;
-    const float* v = std::get_if<float>(&it->second);
+    const float* v = Find<float>(key, "a float");
     return v ? *v : defaultValue;
 }
 
 std::string MemoryPreferenceStore::GetString(std::string_view key, std::string_view defaultValue) const {
-    auto it = _values.find(key);
-    if (it == _values.end()) return std::string(defaultValue);
-    const std::string* v = std::get_if<std::string>(&it->second);
+    const std::string* v = Find<std::string>(key, "a string");
     return v ? *v : std::string(defaultValue);
 }
 
@@ -86,32 +118,41 @@ Json MemoryPreferenceStore::ToJson(const Map& values) {
     return out;
 }
 
-MemoryPreferenceStore::Map MemoryPreferenceStore::FromJson(const Json& values, std::string_view source) {
+MemoryPreferenceStore::Map MemoryPreferenceStore::FromJson(const Json& values,
+                                                           std::vector<Problem>& problems) {
     Map out;
     if (!values.is_object()) {
-        Log::Error(std::string(source) + ": expected an object of values, got " + JsonTypeName(values));
+        problems.push_back({"", "expected an object of values, got " + JsonTypeName(values)});
         return out;
     }
     for (const auto& item : values.items()) {
         // Named copies, not structured bindings: lambdas cannot capture those before clang 16.
         const std::string& key = item.key();
         const Json& entry = item.value();
-        auto bad = [&] {
-            Log::Error(std::string(source) + ": " + key + ": unreadable stored value " +
-                       entry.dump(-1, ' ', false, Json::error_handler_t::replace) + "; skipped");
+        auto bad = [&](const std::string& what, const Json& value) {
+            problems.push_back({key, what + " " + JsonText::Excerpt(value) + "; left out"});
         };
         if (!entry.is_object() || entry.size() != 1) {
-            bad();
+            bad("unreadable stored value", entry);
             continue;
         }
         const std::string& type = entry.begin().key();
         const Json& v = entry.begin().value();
-        if (type == "int" && v.is_number_integer() &&
-            v.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
-            v.get<int64_t>() <= std::numeric_limits<int32_t>::max()) {
-            out.emplace(key, Value(static_cast<int32_t>(v.get<int64_t>())));
+        std::string error;
+        if (type == "int" && v.is_number()) {
+            int32_t i = 0;
+            if (ReadWholeNumber(v, i, error))
+                out.emplace(key, Value(i));
+            else
+                bad(error.find("out of range") != std::string::npos ? "out-of-range integer"
+                                                                    : "not an integer",
+                    v);
         } else if (type == "float" && v.is_number()) {
-            out.emplace(key, Value(v.get<float>()));
+            double d = v.get<double>();
+            if (std::fabs(d) <= std::numeric_limits<float>::max())
+                out.emplace(key, Value(static_cast<float>(d)));
+            else
+                bad("out-of-range float", v);
         } else if (type == "float" && v.is_string() && (v == "NaN" || v == "Infinity" || v == "-Infinity")) {
             float f = v == "NaN" ? std::numeric_limits<float>::quiet_NaN()
                                  : (v == "Infinity" ? 1.0f : -1.0f) * std::numeric_limits<float>::infinity();
@@ -119,10 +160,17 @@ MemoryPreferenceStore::Map MemoryPreferenceStore::FromJson(const Json& values, s
         } else if (type == "string" && v.is_string()) {
             out.emplace(key, Value(v.get<std::string>()));
         } else {
-            bad();
+            bad("unreadable stored value", entry);
         }
     }
     return out;
+}
+
+void MemoryPreferenceStore::LoadValues(const Json& values) {
+    std::vector<Problem> problems;
+    _values = FromJson(values, problems);
+    for (const Problem& p : problems)
+        ReportBadValue(p.key, p.what);
 }
 
 } // namespace Engine

@@ -1,13 +1,16 @@
 // MemoryPreferenceStore: the preference store kept in memory only. It is the default store
 // (tests, headless runs) and the map that the persistent backends load into and write from.
-// Each key holds one typed value; reading it as another type gives the default.
+// Each key holds one typed value; reading it as another type gives the default (reported once
+// per key, since the game never does that with values it wrote itself).
 #pragma once
 
 #include "platform/core/Reflection.h"
 #include "platform/services/PreferenceStore.h"
 
 #include <map>
+#include <set>
 #include <variant>
+#include <vector>
 
 namespace Engine {
 
@@ -17,6 +20,7 @@ public:
     using Map = std::map<std::string, Value, std::less<>>;
 
     bool HasKey(std::string_view key) const override;
+    ValueType StoredType(std::string_view key) const override;
     int32_t GetInt(std::string_view key, int32_t defaultValue = 0) const override;
     float GetFloat(std::string_view key, float defaultValue = 0.0f) const override;
     std::string GetString(std::string_view key, std::string_view defaultValue = "") const override;
@@ -37,13 +41,25 @@ public:
     //   {"Level": {"int": 3}, "Volume": {"float": 0.5}, "PlayerName": {"string": "You"}}
     // Floats that JSON cannot hold are written as the strings "NaN", "Infinity", "-Infinity".
     static Json ToJson(const Map& values);
-    // Entries of another shape are reported against `source` (one line each) and skipped.
-    static Map FromJson(const Json& values, std::string_view source);
+    // Entries of another shape or out of range are left out, each named in `problems`.
+    struct Problem {
+        std::string key;
+        std::string what;
+    };
+    static Map FromJson(const Json& values, std::vector<Problem>& problems);
 
 protected:
     void Put(std::string_view key, Value value);
+    // Takes the stored values, reporting each entry left out (one line each).
+    void LoadValues(const Json& values);
+    // The value under `key` when it holds an Expected; a value of another type is reported
+    // (once per key) and reads as absent.
+    template <class Expected>
+    const Expected* Find(std::string_view key, const char* typeName) const;
+
     Map _values;
     bool _dirty = false;
+    mutable std::set<std::string, std::less<>> _reportedKeys;
 };
 
 } // namespace Engine

@@ -19,6 +19,12 @@ SaveFileStore& SaveFileStore::Current() {
     return *store;
 }
 
+void SaveFileStore::ReportBadValue(std::string_view key, std::string_view problem) const {
+    std::string copy = KeepCopy();
+    Log::Error(Describe() + ": \"" + std::string(key) + "\": " + std::string(problem) +
+               (copy.empty() ? "" : " (the stored data is kept as " + copy + ")"));
+}
+
 void SaveFileStore::Install(std::shared_ptr<SaveFileStore> store) {
     Installed() = std::move(store);
 }
@@ -38,6 +44,13 @@ std::optional<Json> MemorySaveFileStore::Load(std::string_view key) const {
     auto it = _values.find(key);
     if (it == _values.end()) return std::nullopt;
     return it->second;
+}
+
+Json MemorySaveFileStore::ValuesJson() const {
+    Json values = Json::object();
+    for (const auto& [key, value] : _values)
+        values[key] = value;
+    return values;
 }
 
 void MemorySaveFileStore::DeleteKey(std::string_view key) {

@@ -4,6 +4,7 @@
 // frame, and at exit).
 #pragma once
 
+#include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reflection.h"
 
@@ -38,25 +39,34 @@ public:
     bool LoadValue(std::string_view key, T& out) const {
         std::optional<Json> stored = Load(key);
         if (!stored) return false;
+        std::vector<std::string> problems;
         LoadContext ctx(Describe());
-        LoadContext::Scope scope(ctx, std::string(key));
+        ctx.collect = &problems;
         T value = out;
         std::string error;
-        if (!FieldCodec<T>::Read(*stored, value, ctx, error)) {
-            if (!error.empty()) ctx.Error("", error);
+        if (!FieldCodec<T>::Read(*stored, value, ctx, error))
+            problems.push_back(error.empty() ? "unusable value " + JsonText::Excerpt(*stored) : error);
+        if (!problems.empty()) {
+            ReportBadValue(key, problems.front() + (problems.size() > 1 ? " (and more)" : "") + "; ignored");
             return false;
         }
-        if (ctx.errors > 0) return false;
         out = std::move(value);
         return true;
     }
 
+    // A stored value the game cannot use: one error line naming the store, the key and the
+    // problem, with a copy of the stored data kept aside (once a run) before it is written over.
+    void ReportBadValue(std::string_view key, std::string_view problem) const;
     // Names the store in messages (its file, or "save store").
     virtual std::string Describe() const { return "save store"; }
 
     // The installed store; an in-memory one until the app installs another.
     static SaveFileStore& Current();
     static void Install(std::shared_ptr<SaveFileStore> store);
+
+protected:
+    // Keeps a copy of what is stored and returns its name ("" when there is nothing to copy).
+    virtual std::string KeepCopy() const { return ""; }
 };
 
 class MemorySaveFileStore : public SaveFileStore {
@@ -74,6 +84,8 @@ public:
     const Map& Values() const { return _values; }
 
 protected:
+    // The values as one JSON object, for the persistent backends.
+    Json ValuesJson() const;
     Map _values;
     bool _dirty = false;
 };

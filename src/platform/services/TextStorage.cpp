@@ -1,6 +1,7 @@
 #include "platform/services/TextStorage.h"
 
 #include "platform/core/Log.h"
+#include "platform/services/StoredBody.h"
 
 namespace Engine {
 
@@ -36,6 +37,12 @@ size_t MemoryTextStorage::UsedBytes() const {
     return used;
 }
 
+TextStorage::Status TextStorage::Copy(std::string_view from, std::string_view to) {
+    ReadResult read = Read(from);
+    if (read.status != Status::Ok) return read.status;
+    return Write(to, read.text);
+}
+
 // ---------------------------------------------------------------- one stored text
 
 TextStorageSlot::TextStorageSlot(std::shared_ptr<TextStorage> storage, std::string name, std::string format)
@@ -45,7 +52,7 @@ std::string TextStorageSlot::Describe() const {
     return _storage->Describe() + " \"" + _name + "\"";
 }
 
-std::optional<Json> TextStorageSlot::Load(const char* kindForMessages) {
+std::optional<Json> TextStorageSlot::Load() {
     TextStorage::ReadResult read = _storage->Read(_name);
     if (read.status == TextStorage::Status::Refused) {
         Log::Error(Describe() + ": the browser refuses its storage; nothing is kept after this visit");
@@ -53,22 +60,15 @@ std::optional<Json> TextStorageSlot::Load(const char* kindForMessages) {
         return std::nullopt;
     }
     if (read.status != TextStorage::Status::Ok) return std::nullopt;
-    Json body = Json::parse(read.text, nullptr, false);
-    if (body.is_discarded()) {
-        SetAside(read.text, "not valid JSON");
-        return std::nullopt;
-    }
-    if (!body.is_object() || body.value("format", "") != _format || !body.contains("values") ||
-        !body["values"].is_object()) {
-        SetAside(read.text, std::string("not a ") + kindForMessages);
-        return std::nullopt;
-    }
-    return std::move(body["values"]);
+    std::string reason;
+    std::optional<Json> values = StoredBody::Read(read.text, _format, reason);
+    if (!values) SetAside(reason);
+    return values;
 }
 
-void TextStorageSlot::SetAside(const std::string& text, const std::string& reason) {
+void TextStorageSlot::SetAside(const std::string& reason) {
     std::string aside = _name + ".corrupt";
-    if (_storage->Write(aside, text) == TextStorage::Status::Ok) {
+    if (_storage->Copy(_name, aside) == TextStorage::Status::Ok) {
         _storage->Remove(_name);
         Log::Error(Describe() + ": " + reason + "; set aside as \"" + aside + "\", starting on defaults");
     } else {
@@ -77,12 +77,16 @@ void TextStorageSlot::SetAside(const std::string& text, const std::string& reaso
     }
 }
 
+std::string TextStorageSlot::KeepCopy() {
+    if (!_keptCopy.empty()) return _keptCopy;
+    std::string copy = _name + ".corrupt";
+    if (_storage->Copy(_name, copy) != TextStorage::Status::Ok) return "";
+    _keptCopy = "\"" + copy + "\"";
+    return _keptCopy;
+}
+
 bool TextStorageSlot::Write(const Json& values) {
-    Json body = {{"format", _format}, {"version", 1}, {"values", values}};
-    // Strings that are not valid UTF-8 are stored with the bad bytes replaced rather than
-    // failing the whole write.
-    std::string text = body.dump(-1, ' ', false, Json::error_handler_t::replace);
-    TextStorage::Status status = _storage->Write(_name, text);
+    TextStorage::Status status = _storage->Write(_name, StoredBody::Write(_format, values, false));
     if (status == TextStorage::Status::Ok) {
         if (_errorReported) Log::Info(Describe() + ": saved again");
         _errorReported = false;
@@ -101,7 +105,7 @@ bool TextStorageSlot::Write(const Json& values) {
 
 TextStoragePreferenceStore::TextStoragePreferenceStore(std::shared_ptr<TextStorage> storage, std::string name)
     : _slot(std::move(storage), std::move(name), "tumbler-prefs") {
-    if (auto values = _slot.Load("preference text")) _values = FromJson(*values, _slot.Describe());
+    if (auto values = _slot.Load()) LoadValues(*values);
     _dirty = false;
 }
 
@@ -118,9 +122,9 @@ void TextStoragePreferenceStore::Flush() {
 
 TextStorageSaveFileStore::TextStorageSaveFileStore(std::shared_ptr<TextStorage> storage, std::string name)
     : _slot(std::move(storage), std::move(name), "tumbler-save") {
-    if (auto values = _slot.Load("save text"))
+    if (auto values = _slot.Load())
         for (auto& [key, value] : values->items())
-            _values.emplace(key, value);
+            _values.emplace(key, std::move(value));
     _dirty = false;
 }
 
@@ -130,10 +134,7 @@ TextStorageSaveFileStore::~TextStorageSaveFileStore() {
 
 void TextStorageSaveFileStore::Flush() {
     if (!_dirty) return;
-    Json values = Json::object();
-    for (const auto& [key, value] : _values)
-        values[key] = value;
-    _slot.Write(values);
+    _slot.Write(ValuesJson());
     _dirty = false;
 }
 

@@ -2,12 +2,12 @@
 // and the preference and save file stores kept in it. Each store keeps its whole map as one
 // JSON text under one name, written by Flush() only when something changed (the app calls it at
 // most once per frame). A text that cannot be read back is set aside under "<name>.corrupt" with
-// one error line, and the store starts on defaults. A storage that is full or refuses to be used
-// gives one error line; the game goes on with the values in memory, and the next change tries
-// again (with the whole map, so nothing is lost once the storage takes it).
+// one error line, and the store starts on defaults; an entry it cannot use is left out, one
+// line each, with a copy of the text kept under "<name>.corrupt". A storage that is full or refuses to be
+// used gives one error line; the game goes on with the values in memory, and the next change tries again
+// (with the whole map, so nothing is lost once the storage takes it).
 //
-// Texts: {"format": "tumbler-prefs" | "tumbler-save", "version": 1, "values": {...}}, the same
-// bodies as the desktop's files.
+// Texts: StoredBody, the same bodies as the desktop's files.
 #pragma once
 
 #include "platform/services/MemoryPreferenceStore.h"
@@ -34,6 +34,9 @@ public:
     // Ok, Full or Refused; a failed write leaves the stored text as it was.
     virtual Status Write(std::string_view name, std::string_view text) = 0;
     virtual void Remove(std::string_view name) = 0;
+    // Copies a stored text under another name exactly as it is stored (a bad text may hold
+    // bytes that a round trip through the game would change).
+    virtual Status Copy(std::string_view from, std::string_view to);
     // Names the storage in messages ("localStorage").
     virtual std::string Describe() const = 0;
 };
@@ -65,19 +68,22 @@ public:
     TextStorageSlot(std::shared_ptr<TextStorage> storage, std::string name, std::string format);
 
     // The "values" object of the stored text, or nothing (missing, refused, or set aside).
-    std::optional<Json> Load(const char* kindForMessages);
+    std::optional<Json> Load();
     // True when the storage took the text.
     bool Write(const Json& values);
+    // Copies the stored text to "<name>.corrupt" once a run; the copy's name, or "" when it failed.
+    std::string KeepCopy();
     std::string Describe() const;
     const std::string& Name() const { return _name; }
 
 private:
-    void SetAside(const std::string& text, const std::string& reason);
+    void SetAside(const std::string& reason);
 
     std::shared_ptr<TextStorage> _storage;
     std::string _name;
     std::string _format;
     bool _errorReported = false;
+    std::string _keptCopy;
 };
 
 class TextStoragePreferenceStore : public MemoryPreferenceStore {
@@ -85,9 +91,13 @@ public:
     TextStoragePreferenceStore(std::shared_ptr<TextStorage> storage, std::string name);
     ~TextStoragePreferenceStore() override;
     void Flush() override;
+    std::string Describe() const override { return _slot.Describe(); }
+
+protected:
+    std::string KeepCopy() const override { return _slot.KeepCopy(); }
 
 private:
-    TextStorageSlot _slot;
+    mutable TextStorageSlot _slot;
 };
 
 class TextStorageSaveFileStore : public MemorySaveFileStore {
@@ -97,8 +107,11 @@ public:
     void Flush() override;
     std::string Describe() const override { return _slot.Describe(); }
 
+protected:
+    std::string KeepCopy() const override { return _slot.KeepCopy(); }
+
 private:
-    TextStorageSlot _slot;
+    mutable TextStorageSlot _slot;
 };
 
 } // namespace Engine

@@ -1,6 +1,7 @@
 #include "game/flow/CustomEvent.h"
 #include "game/flow/EventManager.h"
 #include "game/flow/SerializedDictionary.h"
+#include "platform/core/Log.h"
 #include "support/GameTest.h"
 
 #include <string>
@@ -106,3 +107,27 @@ TEST(SerializedDictionaryTest, StoreThenLoadGivesTheSameMap) {
 }
 
 } // namespace
+
+namespace {
+enum class Coin { Gold = 0, Gem = 1, Point = 2 };
+TR_ENUM(Coin, {"Gold", 0}, {"Gem", 1}, {"Point", 2})
+} // namespace
+
+// A mistyped key must not land its value on the enum's first member (over Gold's own entry).
+TEST(SerializedDictionaryTest, AKeyThatDoesNotParseDropsItsWholePair) {
+    SerializedDictionary<Coin, int> d;
+    Engine::Json stored{{"keyData", {"Gold", "Gemm", "Point", 7.5}}, {"valueData", {10, 20, 30, 40}}};
+    Engine::LogCapture log;
+    Engine::LoadContext ctx("content/Data/Coins");
+    Engine::TypeOf<SerializedDictionary<Coin, int>>().ReadFields(&d, stored, ctx);
+    std::unordered_map<Coin, int> got(d.begin(), d.end()), want{{Coin::Gold, 10}, {Coin::Point, 30}};
+    EXPECT_EQ(got, want);
+    ASSERT_EQ(log.Count(Engine::Log::Level::Error), 2) << "one line per dropped pair";
+    EXPECT_TRUE(
+        log.Contains("content/Data/Coins: keyData[1]: unknown enum name \"Gemm\"; the pair is dropped"));
+    EXPECT_TRUE(log.Contains("keyData[3]"));
+
+    // Stored again, only the pairs that were read are written.
+    Engine::Json again = Engine::TypeOf<SerializedDictionary<Coin, int>>().WriteFields(&d);
+    EXPECT_EQ(again["keyData"].size(), 2u);
+}

@@ -103,7 +103,7 @@ TEST_F(LevelControllerTest, UnknownOrderIdIsReportedAndLeftOut) {
 TEST_F(LevelControllerTest, WithoutRandomTheOrderWrapsForEverySavedLevel) {
     struct Case {
         int32_t saved, levelID;
-    } cases[] = {{1, 1}, {9, 9}, {10, 10}, {11, 1}, {25, 5}, {0, 10}, {-5, 5}};
+    } cases[] = {{1, 1}, {9, 9}, {10, 10}, {11, 1}, {25, 5}};
     auto& controller = MakeController(10, Order(10), false);
     for (const Case& c : cases) {
         SaveLevel(c.saved);
@@ -111,6 +111,15 @@ TEST_F(LevelControllerTest, WithoutRandomTheOrderWrapsForEverySavedLevel) {
         EXPECT_FALSE(controller.IsRandom());
         EXPECT_EQ(ChosenId(controller), c.levelID) << "saved level " << c.saved;
         EXPECT_EQ(controller.levelCount, c.saved);
+    }
+    // A stored level below 1 is damage: it is reported and level 1 is played.
+    for (int32_t saved : {0, -5}) {
+        LogCapture log;
+        SaveLevel(saved);
+        controller.CalculateCurrentLevelIndex();
+        EXPECT_EQ(ChosenId(controller), 1) << "saved level " << saved;
+        EXPECT_EQ(controller.levelCount, 1);
+        EXPECT_EQ(log.Count(Log::Level::Error), 1);
     }
 }
 

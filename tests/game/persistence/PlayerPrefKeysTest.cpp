@@ -66,13 +66,33 @@ TEST_F(PlayerPrefKeysTest, LevelNeverGoesBelowOne) {
     EXPECT_EQ(LevelSaveData::IncreaseLevel(), 3);
     EXPECT_EQ(LevelSaveData::DecreaseLevel(), 2);
     LevelSaveData::SetLevel(-4); // stored unchanged
-    EXPECT_EQ(LevelSaveData::GetLevel(), -4);
+    EXPECT_EQ(prefs->GetInt("Level"), -4);
     EXPECT_EQ(LevelSaveData::DecreaseLevel(), 1);
     // The ends of the range saturate instead of overflowing.
     LevelSaveData::SetLevel(std::numeric_limits<int32_t>::max());
     EXPECT_EQ(LevelSaveData::IncreaseLevel(), std::numeric_limits<int32_t>::max());
     LevelSaveData::SetLevel(std::numeric_limits<int32_t>::min());
     EXPECT_EQ(LevelSaveData::DecreaseLevel(), 1);
+}
+
+// A stored level below 1 cannot be played: it is reported once, and level 1 is played and stored.
+// A level stored as another type is reported too, and reads as level 1.
+TEST_F(PlayerPrefKeysTest, AStoredLevelThatCannotBePlayedIsReportedAndReadsAsOne) {
+    for (int32_t stored : {0, -5, std::numeric_limits<int32_t>::min()}) {
+        prefs->SetInt("Level", stored);
+        Engine::LogCapture log;
+        EXPECT_EQ(LevelSaveData::GetLevel(), 1) << stored;
+        EXPECT_EQ(LevelSaveData::GetLevel(), 1) << stored;
+        EXPECT_EQ(prefs->GetInt("Level"), 1);
+        ASSERT_EQ(log.Count(Engine::Log::Level::Error), 1) << stored;
+        EXPECT_TRUE(log.Contains("\"Level\": stored level " + std::to_string(stored) + " is below 1"));
+    }
+    prefs->SetFloat("Level", 3.0f);
+    Engine::LogCapture log;
+    EXPECT_EQ(LevelSaveData::GetLevel(), 1);
+    EXPECT_EQ(LevelSaveData::GetLevel(), 1);
+    ASSERT_EQ(log.Count(Engine::Log::Level::Error), 1);
+    EXPECT_TRUE(log.Contains("\"Level\": stored as a float (3.0), read as an integer"));
 }
 
 TEST_F(PlayerPrefKeysTest, DatesDefaultAndAreStoredInTheCultureGeneralFormat) {

@@ -134,6 +134,10 @@ TEST_F(ContentTest, CloneRemapsReferencesInsideAndKeepsOutside) {
     EXPECT_NEAR(clone->Position().y, 2.0f, 1e-6f);
 }
 
+const std::string kDeep =
+    R"({"objects": [{"name": "A", "components": [{"type": "TestMover", "fields": {"steps": )" +
+    std::string(100000, '[') + std::string(100000, ']') + "}}]}]}";
+
 struct BadCase {
     const char* name;
     const char* file; // nullptr: no file at all
@@ -196,6 +200,23 @@ INSTANTIATE_TEST_SUITE_P(
             "BadListItem",
             R"({"objects": [{"name": "A", "components": [{"type": "TestMover", "fields": {"steps": [1, "x"]}}]}]})",
             "fields.steps[1]: expected an integer"},
+        BadCase{
+            "IntegerAboveTheSigned64BitRange",
+            R"({"objects": [{"name": "A", "components": [{"type": "TestMover", "fields": {"lives": 18446744073709551615}}]}]})",
+            "fields.lives: integer 18446744073709551615 out of range"},
+        BadCase{
+            "HugeWholeFloatForAnInteger",
+            R"({"objects": [{"name": "A", "components": [{"type": "TestMover", "fields": {"lives": 1e30}}]}]})",
+            "fields.lives: integer 1e+30 out of range"},
+        BadCase{
+            "NumberBeyondTheFloatRange",
+            R"({"objects": [{"name": "A", "components": [{"type": "TestMover", "fields": {"speed": 1e300}}]}]})",
+            "fields.speed: number 1e+300 out of range"},
+        BadCase{
+            "VectorBeyondTheFloatRange",
+            R"({"objects": [{"name": "A", "components": [{"type": "TestMover", "fields": {"offset": [0, -1e300, 0]}}]}]})",
+            "fields.offset: number -1e+300 at [1] out of range"},
+        BadCase{"NestedTooDeeply", kDeep.c_str(), "nested deeper than 128 levels"},
         BadCase{"UnknownLayer", R"({"objects": [{"name": "A", "layer": "Water"}]})", "unknown layer"},
         BadCase{"NoObjects", R"({"things": []})", "needs an \"objects\" array"}),
     [](const auto& info) { return std::string(info.param.name); });

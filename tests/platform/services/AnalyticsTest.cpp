@@ -6,6 +6,7 @@
 #include "support/TempDir.h"
 #include "support/TestScene.h"
 
+#include <filesystem>
 #include <fstream>
 
 using namespace Engine;
@@ -75,4 +76,32 @@ TEST(Analytics, DesktopClientAppendsOneJsonLinePerEvent) {
               Json::parse(R"({"time": "2026-12-23 05:37:00", "type": "design", "name": "HighStarRated"})"));
     EXPECT_EQ(lines[2]["value"], 1.0);
     DeviceClock::UseSystemClock();
+}
+
+// The log is rotated at its size bound: the full one becomes "<file>.1" (one old file is kept)
+// and every event lands whole in one of the two.
+TEST(Analytics, TheLogIsRotatedAtItsSizeBoundKeepingOneOldFile) {
+    Testing::TempDir dir;
+    const std::string path = dir.File("analytics.jsonl");
+    JsonLinesAnalyticsClient client(path, 400);
+    client.Initialize();
+    for (int i = 0; i < 40; ++i)
+        client.DesignEvent("Event" + std::to_string(i));
+    auto lines = [](const std::string& file) {
+        std::ifstream in(file);
+        std::vector<std::string> out;
+        for (std::string line; std::getline(in, line);)
+            out.push_back(Json::parse(line)["name"].get<std::string>());
+        return out;
+    };
+    std::vector<std::string> current = lines(path), old = lines(path + ".1");
+    EXPECT_LE(std::filesystem::file_size(path), 400u);
+    EXPECT_LE(std::filesystem::file_size(path + ".1"), 400u);
+    EXPECT_FALSE(std::filesystem::exists(path + ".2"));
+    ASSERT_FALSE(old.empty());
+    EXPECT_EQ(current.back(), "Event39");
+    // The two files hold the latest events, in order, with none missing between them.
+    old.insert(old.end(), current.begin(), current.end());
+    for (size_t i = 1; i < old.size(); ++i)
+        EXPECT_EQ(old[i], "Event" + std::to_string(40 - old.size() + i));
 }

@@ -222,6 +222,13 @@ TEST_F(PreferenceFileTest, ACorruptFileIsSetAsideAndTheGameStartsOnDefaults) {
         {"one byte changed", flipped},
         {"sealed but not JSON", resealed("{\"format\": \"tumbler-prefs\", \"values\": ")},
         {"sealed JSON of another kind", resealed("{\"format\": \"tumbler-save\", \"values\": {}}")},
+        // A field of the wrong type is damage like any other, not a crash at every start.
+        {"format is a number", resealed("{\"format\": 1, \"version\": 1, \"values\": {}}")},
+        {"format is null", resealed("{\"format\": null, \"values\": {}}")},
+        {"format is a list", resealed("{\"format\": [\"tumbler-prefs\"], \"values\": {}}")},
+        {"version is text", resealed("{\"format\": \"tumbler-prefs\", \"version\": \"1\", \"values\": {}}")},
+        {"values is a list", resealed("{\"format\": \"tumbler-prefs\", \"version\": 1, \"values\": [1]}")},
+        {"nested 100k deep", resealed(std::string(100000, '[') + std::string(100000, ']'))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -262,8 +269,69 @@ TEST_F(PreferenceFileTest, BadEntriesInAnIntactFileAreSkippedOneLineEach) {
     EXPECT_FALSE(store.HasKey("Odd"));
     EXPECT_FALSE(store.HasKey("Name"));
     EXPECT_EQ(log.Count(Log::Level::Error), 3);
-    EXPECT_EQ(log.Count(Log::Level::Error, "Big"), 1);
+    EXPECT_EQ(log.Count(Log::Level::Error, "\"Big\": out-of-range integer 3000000000; left out"), 1);
     EXPECT_TRUE(fs::exists(Path())) << "an intact file with a few bad entries is not set aside";
+    // but a copy is kept before the next write drops them.
+    std::vector<std::string> files = FilesIn(dir.Path());
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(ReadFile(dir.File(files[1])), ReadFile(Path()));
+    EXPECT_EQ(log.Count(Log::Level::Error, files[1]), 3) << "every line names the copy";
+}
+
+// Integers beyond the signed 64-bit range, of either sign, are out of range, not -1.
+TEST_F(PreferenceFileTest, OutOfRangeIntegersAreLeftOutWhateverTheirSign) {
+    dir.Write("prefs.json", DurableFile::Seal(R"({"format": "tumbler-prefs", "version": 1, "values": {
+        "Level": {"int": 18446744073709551615}, "Low": {"int": -9223372036854775809},
+        "Wide": {"int": 1e19}, "Float": {"float": 1e300}, "Ok": {"int": -2147483648}}})"));
+    LogCapture log;
+    FilePreferenceStore store(Path());
+    EXPECT_FALSE(store.HasKey("Level"));
+    EXPECT_FALSE(store.HasKey("Low"));
+    EXPECT_FALSE(store.HasKey("Wide"));
+    EXPECT_FALSE(store.HasKey("Float"));
+    EXPECT_EQ(store.GetInt("Ok"), std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(log.Count(Log::Level::Error), 4);
+    EXPECT_TRUE(log.Contains("\"Level\": out-of-range integer 18446744073709551615"));
+}
+
+// What cannot be read is moved aside before anything new is written.
+TEST_F(PreferenceFileTest, AFileThatCannotBeReadIsNeverWrittenOver) {
+    fs::create_directory(Path()); // a folder in place of the file: reads fail with EISDIR
+    dir.Write("prefs.json/inside", "kept");
+    LogCapture log;
+    {
+        FilePreferenceStore store(Path());
+        EXPECT_FALSE(store.HasKey("Level"));
+        store.SetInt("Level", 1);
+    }
+    ASSERT_EQ(log.Count(Log::Level::Error), 1);
+    EXPECT_TRUE(log.Contains("cannot be read (Is a directory); kept as"));
+    std::vector<std::string> files = FilesIn(dir.Path());
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(ReadFile(dir.File(files[1] + "/inside")), "kept");
+    EXPECT_EQ(FilePreferenceStore(Path()).GetInt("Level"), 1);
+}
+
+// A store that may not write (a data folder another game owns) reads the file, and never writes,
+// moves or removes anything, even what looks like a write cut short.
+TEST_F(PreferenceFileTest, AReadOnlyStoreReadsAndLeavesEveryFileAlone) {
+    WriteValidFile();
+    dir.Write("prefs.json.tmp", "another game's write in progress");
+    const std::string before = ReadFile(Path());
+    {
+        FilePreferenceStore store(Path(), true);
+        EXPECT_EQ(store.GetInt("Level"), 5);
+        store.SetInt("Level", 6);
+        store.Flush();
+    }
+    EXPECT_EQ(ReadFile(Path()), before);
+    EXPECT_EQ(ReadFile(dir.File("prefs.json.tmp")), "another game's write in progress");
+
+    dir.Write("prefs.json", "damaged");
+    LogCapture log;
+    FilePreferenceStore damaged(Path(), true);
+    EXPECT_EQ(log.Count(Log::Level::Error), 1);
+    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"prefs.json", "prefs.json.tmp"}));
 }
 
 TEST_F(PreferenceFileTest, OpensInTheDataDirectory) {

@@ -60,10 +60,17 @@ TEST(TextStorageStores, BadTextsAreSetAsideAndTheStoreStartsOnDefaults) {
          "not valid JSON"},
         {"empty", "", "not valid JSON"},
         {"another format", R"({"format": "tumbler-save", "version": 1, "values": {}})",
-         "not a preference text"},
+         "\"format\" is \"tumbler-save\", not \"tumbler-prefs\""},
         {"values not an object", R"({"format": "tumbler-prefs", "version": 1, "values": [1]})",
-         "not a preference text"},
-        {"not an object", "[]", "not a preference text"},
+         "\"values\" is array"},
+        {"not an object", "[]", "expected an object, got array"},
+        {"format not a string", R"({"format": 7, "version": 1, "values": {}})", "\"format\" is integer 7"},
+        {"format null", R"({"format": null, "values": {}})", "\"format\" is null"},
+        {"version not a number", R"({"format": "tumbler-prefs", "version": "1", "values": {}})",
+         "\"version\" is string"},
+        {"nested too deeply", std::string(100000, '[') + std::string(100000, ']'), "nested deeper than"},
+        {"a NUL inside", std::string("{\"format\": \"tumbler-prefs\"") + '\0' + ", \"values\": {}}",
+         "not valid JSON"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,7 +101,9 @@ TEST(TextStorageStores, BadEntriesAreSkippedAndTheRestIsKept) {
     EXPECT_FALSE(prefs.HasKey("Coin"));
     EXPECT_FALSE(prefs.HasKey("Name"));
     EXPECT_EQ(log.Count(Log::Level::Error), 2) << "one line per bad entry";
-    EXPECT_FALSE(storage->Texts().contains("tumbler-rush/prefs.corrupt"));
+    // The text as it was is kept before the store writes over the entries it left out.
+    EXPECT_EQ(log.Count(Log::Level::Error, "kept as \"tumbler-rush/prefs.corrupt\""), 2);
+    EXPECT_TRUE(storage->Texts().at("tumbler-rush/prefs.corrupt").find("many") != std::string::npos);
 }
 
 TEST(TextStorageStores, ASaveTextOfAnotherFormatIsSetAside) {
@@ -102,7 +111,7 @@ TEST(TextStorageStores, ASaveTextOfAnotherFormatIsSetAside) {
     storage->Write(kSave, R"({"format": "tumbler-prefs", "version": 1, "values": {}})");
     LogCapture log;
     TextStorageSaveFileStore save(storage, kSave);
-    EXPECT_EQ(log.Count(Log::Level::Error, "not a save text"), 1);
+    EXPECT_EQ(log.Count(Log::Level::Error, "not \"tumbler-save\""), 1);
     EXPECT_FALSE(save.HasKey("anything"));
     EXPECT_TRUE(storage->Texts().contains("tumbler-rush/save.corrupt"));
 }

@@ -16,8 +16,9 @@ namespace {
 // "===". Every access is guarded, since browsers refuse some of these in privacy modes.
 // clang-format off
 
-// status: 0 missing, 1 found (the text is returned, to be freed), 2 refused.
-EM_JS(char*, tumbler_storage_get, (const char* name, int* status), {
+// status: 0 missing, 1 found (the text is returned, to be freed, and its length in bytes, since
+// a stored text may hold NUL characters), 2 refused.
+EM_JS(char*, tumbler_storage_get, (const char* name, int* status, int* length), {
     try {
         var text = window.localStorage.getItem(UTF8ToString(name));
         if (text === null) {
@@ -28,10 +29,24 @@ EM_JS(char*, tumbler_storage_get, (const char* name, int* status), {
         var out = _malloc(size);
         stringToUTF8(text, out, size);
         HEAP32[status >> 2] = 1;
+        HEAP32[length >> 2] = size - 1;
         return out;
     } catch (e) {
         HEAP32[status >> 2] = 2;
         return 0;
+    }
+});
+
+// A text copied as the browser holds it. 0 copied, 1 full, 2 refused, 3 missing.
+EM_JS(int, tumbler_storage_copy, (const char* from, const char* to), {
+    try {
+        var text = window.localStorage.getItem(UTF8ToString(from));
+        if (text === null) return 3;
+        window.localStorage.setItem(UTF8ToString(to), text);
+        return 0;
+    } catch (e) {
+        var full = e && (e.name === "QuotaExceededError" || e.name === "NS_ERROR_DOM_QUOTA_REACHED" || e.code === 22);
+        return full ? 1 : 2;
     }
 });
 
@@ -118,11 +133,27 @@ namespace Engine {
 
 TextStorage::ReadResult LocalTextStorage::Read(std::string_view name) {
     std::string key(name);
-    int status = 0;
-    char* text = tumbler_storage_get(key.c_str(), &status);
+    int status = 0, length = 0;
+    char* text = tumbler_storage_get(key.c_str(), &status, &length);
     if (status == 2) return {Status::Refused, ""};
     if (status == 0) return {Status::Missing, ""};
-    return {Status::Ok, TakeString(text)};
+    std::string out(text, static_cast<size_t>(length));
+    std::free(text);
+    return {Status::Ok, std::move(out)};
+}
+
+TextStorage::Status LocalTextStorage::Copy(std::string_view from, std::string_view to) {
+    std::string source(from), target(to);
+    switch (tumbler_storage_copy(source.c_str(), target.c_str())) {
+    case 0:
+        return Status::Ok;
+    case 1:
+        return Status::Full;
+    case 3:
+        return Status::Missing;
+    default:
+        return Status::Refused;
+    }
 }
 
 TextStorage::Status LocalTextStorage::Write(std::string_view name, std::string_view text) {

@@ -27,6 +27,7 @@ public:
     ReadResult Read(std::string_view name) override;
     Status Write(std::string_view name, std::string_view text) override;
     void Remove(std::string_view name) override;
+    Status Copy(std::string_view from, std::string_view to) override;
     std::string Describe() const override { return "localStorage"; }
 };
 
