@@ -158,10 +158,10 @@ const cases = {
 
   // Saves from an earlier visit that cannot be read, in a storage that refuses every write:
   // one error line for each, and the game plays on. Once the storage takes writes again, the bad
-  // text is set aside for a look.
+  // text is set aside for a look, exactly as it was (NUL characters too).
   async brokenSavesAndAFullStorageDoNotStopTheGame() {
     const b = await openBrowser({ buildDir, width: 360, height: 640, deviceScaleFactor: 1 });
-    const broken = '{"format": "tumbler-prefs", "values": {"Level": {"int": ';
+    const broken = '\u0000{"format": "tumbler-prefs", "values": {"Level": {"int": \u0000 7';
     try {
       await b.page.addInitScript((text) => {
         const visit = Number(sessionStorage.getItem('visit') || '0') + 1;
@@ -183,7 +183,7 @@ const cases = {
       // One line for the unreadable prefs, one for each store that cannot write (the upgrade
       // levels reach the save file on the first run).
       assert.equal(errors.length, 3, errors.join('\n'));
-      assert.match(errors[0], /tumbler-rush\/prefs.*not valid JSON; starting on defaults/);
+      assert.match(errors[0], /tumbler-rush\/prefs.*not valid JSON.*; starting on defaults/);
       assert.match(errors[1], /tumbler-rush\/prefs.*the storage is full/);
       assert.match(errors[2], /tumbler-rush\/save.*the storage is full/);
 
@@ -192,7 +192,7 @@ const cases = {
       await waitFor(b.page, 'the menu', (s) => s.state === 'Menu', MENU_MS);
       errors = errorLines(b);
       assert.equal(errors.length, 1, errors.join('\n'));
-      assert.match(errors[0], /not valid JSON; set aside as "tumbler-rush\/prefs.corrupt"/);
+      assert.match(errors[0], /not valid JSON.*; set aside as "tumbler-rush\/prefs.corrupt"/);
       assert.equal(await b.page.evaluate(() => localStorage.getItem('tumbler-rush/prefs.corrupt')), broken);
     } finally {
       await b.close();
