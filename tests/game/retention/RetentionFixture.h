@@ -48,8 +48,9 @@ protected:
     // A new scene on the same stored preferences (written out and read back in their stored form).
     void Restart() {
         scene.reset();
+        std::vector<Engine::MemoryPreferenceStore::Problem> problems;
         auto stored = Engine::MemoryPreferenceStore::FromJson(
-            Engine::MemoryPreferenceStore::ToJson(prefs->Values()), "restart");
+            Engine::MemoryPreferenceStore::ToJson(prefs->Values()), problems);
         prefs = std::make_shared<Engine::MemoryPreferenceStore>();
         for (const auto& [key, value] : stored) {
             if (const auto* i = std::get_if<int32_t>(&value)) prefs->SetInt(key, *i);
