@@ -4,6 +4,7 @@
 #include "game/flow/DebugOptions.h"
 #include "game/flow/GameManager.h"
 #include "game/levels/LevelValidation.h"
+#include "game/services/SettingsPanel.h"
 #include "platform/core/DeviceClock.h"
 #include "platform/core/FrameStats.h"
 #include "platform/core/Log.h"
@@ -25,6 +26,7 @@
 #include "platform/services/Haptics.h"
 #include "platform/services/PreferenceStore.h"
 #include "platform/services/SaveFileStore.h"
+#include "platform/services/StoreReview.h"
 #include "platform/ui/UiSystem.h"
 
 #include <cstdio>
@@ -48,6 +50,15 @@ void InstallFileServices(const Engine::AppOptions&) {
     Engine::PreferenceStore::Install(Engine::FilePreferenceStore::OpenInDataDirectory());
     Engine::SaveFileStore::Install(Engine::FileSaveFileStore::OpenInDataDirectory());
     Engine::AnalyticsClient::Install(Engine::JsonLinesAnalyticsClient::OpenInDataDirectory());
+}
+
+void InstallStoreReview() {
+    // These builds have no store of their own: a rating opens the review page of the settings.
+    auto settings = Engine::Resources::Load<SettingsData>("Data/SettingsData");
+    if (!settings)
+        Engine::Log::Error("Data/SettingsData: cannot load the settings; a rating opens no review page");
+    Engine::StoreReview::Install(
+        std::make_shared<Engine::PageStoreReview>(settings ? settings->reviewPageUrl : ""));
 }
 
 void LoadContentSettings(const Engine::AppOptions& options) {
@@ -151,6 +162,7 @@ int RunGame(const Engine::AppOptions& options, const GameHost& host) {
         host.installServices(options);
     else
         InstallFileServices(options);
+    InstallStoreReview();
     Engine::Random::Seed(options.seed);
     if (options.validateContent) return ValidateContent();
 

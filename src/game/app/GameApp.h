@@ -47,6 +47,9 @@ struct GameHost {
 
 // Installs the portable file-backed services (headless builds, tools).
 void InstallFileServices(const Engine::AppOptions& options);
+// Installs the store review of these builds: the review page of the settings asset, opened
+// through AppInfo (which only logs it in headless runs).
+void InstallStoreReview();
 
 // The whole program for parsed options; returns the process exit code.
 int RunGame(const Engine::AppOptions& options, const GameHost& host);

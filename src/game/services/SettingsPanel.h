@@ -3,8 +3,9 @@
 // both on by default), and a button that opens the privacy-policy page in the browser. A sound
 // change is announced on OnAudioSettingChanged for the music and effects.
 //
-// SettingsData: the build's settings asset ("Data/SettingsData"); the privacy-policy address
-// lives there, not in code, and only web addresses are ever opened (AppInfo checks them).
+// SettingsData: the build's settings asset ("Data/SettingsData"); the privacy-policy and review
+// page addresses live there, not in code, and only web addresses are ever opened (AppInfo checks
+// them).
 #pragma once
 
 #include "game/ui/UIPanel.h"
@@ -22,9 +23,12 @@ namespace Game {
 class SettingsData : public Engine::DataAsset {
 public:
     std::string privacyPolicyUrl;
+    // Where a rating opens the store's review (desktop and browser builds).
+    std::string reviewPageUrl;
 
     static void Reflect(Engine::TypeBuilder<SettingsData>& t) {
-        t.Field("privacyPolicyUrl", &SettingsData::privacyPolicyUrl);
+        t.Field("privacyPolicyUrl", &SettingsData::privacyPolicyUrl)
+            .Field("reviewPageUrl", &SettingsData::reviewPageUrl);
     }
 };
 

@@ -23,6 +23,8 @@ public:
     Reachability InternetReachability();
     // Opens a web page; false when the address is refused or the browser could not be started.
     bool OpenUrl(std::string_view url);
+    // Whether a page opens only from the handling of a tap (browsers block pages opened later).
+    virtual bool OpensPagesOnlyFromATap() const { return false; }
 
     // An absolute http:// or https:// address with a host and no spaces or control characters.
     static bool IsWebAddress(std::string_view url);

@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Statics.h"
+#include "platform/services/AppInfo.h"
 
 namespace Engine {
 
@@ -56,6 +57,28 @@ std::shared_ptr<StoreReview::Operation> LoggingStoreReview::LaunchReviewFlow(con
     auto op = std::make_shared<Operation>();
     op->Finish(Error::None);
     return op;
+}
+
+std::shared_ptr<StoreReview::Operation> PageStoreReview::RequestReviewFlow() {
+    auto op = std::make_shared<Operation>();
+    if (AppInfo::IsWebAddress(_pageUrl)) {
+        op->Finish(Error::None, ReviewInfo{_nextId++});
+    } else {
+        Log::Warning("Store review: the review page is not an http(s) address; no review");
+        op->Finish(Error::NotAvailable);
+    }
+    return op;
+}
+
+std::shared_ptr<StoreReview::Operation> PageStoreReview::LaunchReviewFlow(const ReviewInfo&) {
+    auto op = std::make_shared<Operation>();
+    AppInfo::Current().OpenUrl(_pageUrl);
+    op->Finish(Error::None);
+    return op;
+}
+
+bool PageStoreReview::NeedsTap() const {
+    return AppInfo::Current().OpensPagesOnlyFromATap();
 }
 
 std::shared_ptr<StoreReview::Operation> RecordingStoreReview::RequestReviewFlow() {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace Engine {
@@ -40,6 +41,9 @@ public:
     virtual ~StoreReview() = default;
     virtual std::shared_ptr<Operation> RequestReviewFlow() = 0;
     virtual std::shared_ptr<Operation> LaunchReviewFlow(const ReviewInfo& info) = 0;
+    // Whether the review can only be launched from the handling of a tap (a review page in a
+    // browser); a request and launch made then end inside that handling.
+    virtual bool NeedsTap() const { return false; }
 
     static StoreReview& Current();
     static void Install(std::shared_ptr<StoreReview> service);
@@ -55,6 +59,22 @@ private:
     int64_t _nextId = 1;
 };
 
+// The review as a web page (the desktop and browser builds have no store of their own): the
+// request ends at once, with an error when the address is not an http(s) address; the launch opens
+// the page through AppInfo::OpenUrl, which checks it again.
+class PageStoreReview : public StoreReview {
+public:
+    explicit PageStoreReview(std::string pageUrl) : _pageUrl(std::move(pageUrl)) {}
+    std::shared_ptr<Operation> RequestReviewFlow() override;
+    std::shared_ptr<Operation> LaunchReviewFlow(const ReviewInfo& info) override;
+    bool NeedsTap() const override;
+    const std::string& PageUrl() const { return _pageUrl; }
+
+private:
+    std::string _pageUrl;
+    int64_t _nextId = 1;
+};
+
 // Keeps what was asked, for tests.
 class RecordingStoreReview : public StoreReview {
 public:
@@ -62,6 +82,8 @@ public:
     Error requestError = Error::None;
     // When false, operations wait for CompletePending().
     bool completeAtOnce = true;
+    bool needsTap = false;
+    bool NeedsTap() const override { return needsTap; }
 
     std::shared_ptr<Operation> RequestReviewFlow() override;
     std::shared_ptr<Operation> LaunchReviewFlow(const ReviewInfo& info) override;

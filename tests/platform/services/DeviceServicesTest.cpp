@@ -2,6 +2,7 @@
 // record is what the game asked, and the defaults work without setup.
 #include "platform/core/DeviceClock.h"
 #include "platform/core/Log.h"
+#include "platform/services/AppInfo.h"
 #include "platform/services/DeviceMute.h"
 #include "platform/services/Haptics.h"
 #include "platform/services/LocalNotifications.h"
@@ -127,6 +128,28 @@ TEST(StoreReview, DefaultServiceCompletesAtOnceAndSaysSo) {
     ASSERT_TRUE(request->IsDone() && request->Info());
     EXPECT_TRUE(StoreReview::Current().LaunchReviewFlow(*request->Info())->IsDone());
     EXPECT_EQ(log.Count(Log::Level::Info), 2);
+}
+
+TEST(StoreReview, APageReviewOpensItsWebAddressAndRefusesAnyOther) {
+    Statics::ResetAll();
+    auto pages = std::make_shared<RecordingAppInfo>();
+    AppInfo::Install(pages);
+    LogCapture log;
+    PageStoreReview review("https://example.org/review");
+    auto request = review.RequestReviewFlow();
+    ASSERT_TRUE(request->IsDone()) << "ends at once, inside the tap that asked";
+    ASSERT_TRUE(request->Info());
+    EXPECT_TRUE(review.LaunchReviewFlow(*request->Info())->IsDone());
+    EXPECT_EQ(pages->OpenedUrls(), std::vector<std::string>{"https://example.org/review"});
+    EXPECT_FALSE(review.NeedsTap());
+
+    for (const char* bad : {"", "file:///etc/passwd", "javascript:alert(1)"}) {
+        PageStoreReview other(bad);
+        EXPECT_EQ(other.RequestReviewFlow()->GetError(), StoreReview::Error::NotAvailable) << bad;
+    }
+    EXPECT_EQ(log.Count(Log::Level::Warning, "not an http(s) address"), 3);
+    EXPECT_EQ(pages->OpenedUrls().size(), 1u);
+    Statics::ResetAll();
 }
 
 TEST(Haptics, FakeRecordsAndDefaultOnlyLogs) {

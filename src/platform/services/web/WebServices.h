@@ -42,6 +42,9 @@ public:
 };
 
 class BrowserAppInfo : public AppInfo {
+public:
+    bool OpensPagesOnlyFromATap() const override { return true; }
+
 protected:
     Reachability DetectReachability() override;
     bool LaunchBrowser(const std::string& url) override;
