@@ -1,11 +1,13 @@
 // Measures the web build in headless Chromium: bytes downloaded (gzip, as web/serve.mjs sends
-// them), time from navigation to the first drawn frame, and frame times while a level runs.
+// them), time from navigation to the first drawn frame, and frame times while a level runs (the
+// level started with a tap on the menu's real start button, as a player starts it, and measured
+// from the game's own frame statistics once the menu has gone).
 // Headless Chromium draws with SwiftShader (on the CPU), so its frame times are an upper bound
 // of what a phone's GPU needs.
 //
 //   node web/bench/measure.mjs [--build build/web] [--loads 5] [--scale 1]
 import path from 'node:path';
-import { openBrowser, state, waitFor } from '../test/harness.mjs';
+import { openBrowser, press, waitFor } from '../test/harness.mjs';
 
 const args = process.argv.slice(2);
 const option = (name, fallback) => {
@@ -69,17 +71,20 @@ const b = await openBrowser({ buildDir, width: 360, height: 640, deviceScaleFact
 try {
   await b.page.goto(b.url);
   await waitFor(b.page, 'the menu', (s) => s.state === 'Menu', 90000);
-  await b.page.evaluate(() => window.tumbler.act('start'));
-  await waitFor(b.page, 'gameplay', (s) => s.state === 'Gameplay', 15000);
-  const samples = [];
-  for (let i = 0; i < 5; ++i) {
-    await b.page.waitForTimeout(2000); // the hook keeps the last 120 frames
-    samples.push(await state(b.page));
-  }
-  const s = samples[samples.length - 1];
-  console.log(`level running at ${s.canvas[0]}x${s.canvas[1]} pixels: frame interval median ` +
-    `${median(samples.map((x) => x.frameIntervalMs)).toFixed(1)} ms, work in the frame callback median ` +
-    `${median(samples.map((x) => x.frameWorkMs)).toFixed(1)} ms (max ${Math.max(...samples.map((x) => x.frameWorkMaxMs)).toFixed(1)} ms)`);
+  console.log(`level: tapped ${await press(b, /^(Play|Start)/i, 'start')}`);
+  await waitFor(b.page, 'the level under way', (s) => s.state === 'Gameplay' && s.levelActive, 15000);
+  await b.page.waitForTimeout(1000); // the camera's blend into the level
+  await b.page.evaluate(() => window.tumbler.stats()); // what came before the level
+  await b.page.waitForTimeout(8000);
+  const frames = await b.page.evaluate(() => window.tumbler.stats());
+  const last = await b.page.evaluate(() => window.tumbler.state());
+  if (last.state !== 'Gameplay' || !last.levelActive) throw new Error(`the level ended early: ${last.state}`);
+  const pick = (key) => frames.map((f) => f[key]);
+  console.log(`level running at ${last.canvas[0]}x${last.canvas[1]} pixels over ${frames.length} frames: ` +
+    `frame median ${median(pick('frameMs')).toFixed(1)} ms, work in the frame median ` +
+    `${median(pick('workMs')).toFixed(1)} ms (game ${median(pick('simulationMs')).toFixed(2)} ms), ` +
+    `draw calls median ${median(pick('drawCalls'))} (see-through ${median(pick('transparentDrawCalls'))}, ` +
+    `shadow ${median(pick('shadowDrawCalls'))}, UI ${median(pick('uiDrawCalls'))})`);
 } finally {
   await b.close();
 }

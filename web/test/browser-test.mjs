@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { serve } from '../serve.mjs';
 import {
-  canvasBox, colourSpread, decodePng, drag, openBrowser, state, tap, touch, waitFor,
+  canvasBox, colourSpread, decodePng, drag, openBrowser, press, state, tap, touch, waitFor,
 } from './harness.mjs';
 
 const args = process.argv.slice(2);
@@ -22,26 +22,6 @@ const only = option('--only', null);
 // The menu comes after the launch screens (up to about 21 s of them).
 const MENU_MS = 90000;
 const LEVEL_MS = 240000;
-
-// Taps the centre of the button on screen whose name matches, with a real touch, once its centre
-// has come to rest (panels slide and pop in; a pulsing button keeps its centre); returns its path.
-// Fails when the screen shows no such button a finger can press.
-async function press(b, pattern, what, timeoutMs = 15000) {
-  const find = (s) => s.buttons.find((button) => pattern.test(button.name));
-  const end = Date.now() + timeoutMs;
-  let previous = null;
-  for (;;) {
-    const button = find(await waitFor(b.page, `the ${what} button`, (s) => !!find(s), Math.max(1, end - Date.now())));
-    const centre = { x: button.x + button.width / 2, y: button.y + button.height / 2 };
-    if (previous && Math.abs(centre.x - previous.x) < 1 && Math.abs(centre.y - previous.y) < 1) {
-      const box = await canvasBox(b.page);
-      await tap(b.page, b.cdp, { x: box.x + centre.x, y: box.y + centre.y });
-      return button.path;
-    }
-    previous = centre;
-    await b.page.waitForTimeout(300);
-  }
-}
 
 // The canvas shows a picture, not one flat colour (a fade between screens may cover it for a
 // moment, so it is looked at again for a few seconds).

@@ -91,6 +91,26 @@ export async function drag(page, cdp, from, to, { steps = 12, stepMs = 16 } = {}
   await touch(cdp, 'touchEnd', []);
 }
 
+// Taps the centre of the button on screen whose name matches, with a real touch, once its centre
+// has come to rest (panels slide and pop in; a pulsing button keeps its centre); returns its path.
+// Fails when the screen shows no such button a finger can press.
+export async function press(b, pattern, what, timeoutMs = 15000) {
+  const find = (s) => s.buttons.find((button) => pattern.test(button.name));
+  const end = Date.now() + timeoutMs;
+  let previous = null;
+  for (;;) {
+    const button = find(await waitFor(b.page, `the ${what} button`, (s) => !!find(s), Math.max(1, end - Date.now())));
+    const centre = { x: button.x + button.width / 2, y: button.y + button.height / 2 };
+    if (previous && Math.abs(centre.x - previous.x) < 1 && Math.abs(centre.y - previous.y) < 1) {
+      const box = await canvasBox(b.page);
+      await tap(b.page, b.cdp, { x: box.x + centre.x, y: box.y + centre.y });
+      return button.path;
+    }
+    previous = centre;
+    await b.page.waitForTimeout(300);
+  }
+}
+
 export async function tap(page, cdp, at) {
   await touch(cdp, 'touchStart', [at]);
   await page.waitForTimeout(80);

@@ -245,6 +245,7 @@ void Scene::MarkDestroyRequested(SceneObject& o) {
     o._destroyRequested = true;
     for (auto& c : o.Components())
         static_cast<Object&>(*c)._destroyRequested = true;
+    o.ComponentsChanged();
     for (auto& child : o.Children())
         MarkDestroyRequested(*child);
 }
@@ -258,6 +259,7 @@ void Scene::Destroy(SceneObject& object) {
 void Scene::Destroy(Component& component) {
     if (component._destroyRequested) return;
     component._destroyRequested = true;
+    if (component._object) component._object->ComponentsChanged();
     _destroyComponents.emplace_back(component);
 }
 
@@ -314,6 +316,7 @@ void Scene::FlushDestroyed() {
             if (it != list.end()) {
                 std::unique_ptr<Component> owned = std::move(*it);
                 list.erase(it);
+                c->_object->ComponentsChanged();
             }
         }
         std::vector<Ref<SceneObject>> objects;

@@ -11,9 +11,18 @@ uint64_t NextTransformVersion() {
     static uint64_t counter = 1;
     return ++counter;
 }
+uint64_t NextComponentsVersion() {
+    static uint64_t counter = 0;
+    return ++counter;
+}
 } // namespace
 
-SceneObject::SceneObject(std::string name) : _name(std::move(name)) {}
+SceneObject::SceneObject(std::string name)
+    : _name(std::move(name)), _componentsVersion(NextComponentsVersion()) {}
+
+void SceneObject::ComponentsChanged() {
+    _componentsVersion = NextComponentsVersion();
+}
 
 SceneObject::~SceneObject() {
     // Children and components go first; their tokens clear in their own destructors.
@@ -274,6 +283,7 @@ void SceneObject::AttachComponent(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->_object = this;
     _components.push_back(std::move(component));
+    ComponentsChanged();
     if (_scene) _scene->OnComponentAdded(*c);
 }
 

@@ -7,9 +7,11 @@
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 namespace Engine {
@@ -100,12 +102,25 @@ public:
     void AttachComponent(std::unique_ptr<Component> component);
     const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
 
+    // The first component of type T (or derived). Answers are remembered per type until the
+    // component list changes, so asking again costs a pointer compare instead of casts.
     template <class T>
     T* GetComponent() const {
+        const std::type_info* type = &typeid(T);
+        for (const Lookup& l : _lookups)
+            if (l.type == type && l.version == _componentsVersion) return static_cast<T*>(l.found);
+        T* found = nullptr;
         for (auto& c : _components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyRequested()) return t;
-        return nullptr;
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyRequested()) {
+                found = t;
+                break;
+            }
+        Lookup& slot = _lookups[_nextLookup++ % _lookups.size()];
+        slot = Lookup{type, _componentsVersion, found};
+        return found;
     }
+    // Changes whenever a component is added, asked to be destroyed or removed.
+    uint64_t ComponentsVersion() const { return _componentsVersion; }
     template <class T>
     void GetComponents(std::vector<T*>& out) const {
         for (auto& c : _components)
@@ -159,6 +174,18 @@ private:
     mutable Quat _worldRotation{1, 0, 0, 0};
     mutable Vec3 _lossyScale{1.0f};
     mutable uint64_t _transformVersion = 1;
+
+    // Remembered GetComponent answers; a version from one counter for all objects, so a new
+    // object at a freed one's address never matches an old answer.
+    struct Lookup {
+        const std::type_info* type = nullptr;
+        uint64_t version = 0;
+        void* found = nullptr;
+    };
+    void ComponentsChanged();
+    uint64_t _componentsVersion;
+    mutable std::array<Lookup, 4> _lookups{};
+    mutable uint8_t _nextLookup = 0;
 };
 
 } // namespace Engine

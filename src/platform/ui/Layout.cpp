@@ -363,12 +363,15 @@ void LayoutAxis(SceneObject& o, int axis) {
     if (!o.ActiveInHierarchy()) return;
     if (RectTransform* rect = o.GetComponent<RectTransform>()) {
         rect->Apply();
-        for (auto& c : o.Components())
-            if (auto* f = dynamic_cast<ContentSizeFitter*>(c.get()); f && f->IsActiveAndEnabled())
-                f->Fit(axis);
-        for (auto& c : o.Components())
-            if (auto* g = dynamic_cast<LayoutGroup*>(c.get()); g && g->IsActiveAndEnabled())
-                g->SetChildren(axis);
+        // Most rectangles have neither: the remembered answers spare a cast per component.
+        if (o.GetComponent<ContentSizeFitter>())
+            for (auto& c : o.Components())
+                if (auto* f = dynamic_cast<ContentSizeFitter*>(c.get()); f && f->IsActiveAndEnabled())
+                    f->Fit(axis);
+        if (o.GetComponent<LayoutGroup>())
+            for (auto& c : o.Components())
+                if (auto* g = dynamic_cast<LayoutGroup*>(c.get()); g && g->IsActiveAndEnabled())
+                    g->SetChildren(axis);
     }
     for (size_t i = 0; i < o.Children().size(); ++i)
         LayoutAxis(*o.Children()[i], axis);

@@ -1,5 +1,6 @@
-// Transforms cache their world matrix and its inverse: a read after any change of the object or
-// of a parent gives the new pose, never the cached one.
+// Cached answers of an object: the world matrix and its inverse follow every change of the
+// object or of a parent; GetComponent's remembered answers follow every added, destroyed or
+// removed component.
 #include "support/TestScene.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,36 @@ TEST_F(TransformTest, TheCachedInverseFollowsEveryChangeOfTheObjectAndItsParents
         SceneObject& c = scene->CreateObject("C", &child);
         c.SetPosition(Vec3(i, 1, 2));
         ExpectNear(c.Position(), Vec3(i, 1, 2));
+    }
+}
+
+struct Base : Component {};
+struct Derived : Base {};
+struct Other : Component {};
+struct Unused : Component {};
+
+TEST_F(TransformTest, RememberedComponentAnswersFollowAddsAndDestroys) {
+    SceneObject& o = scene->CreateObject("O");
+    EXPECT_EQ(o.GetComponent<Base>(), nullptr);
+    Derived& d = o.AddComponent<Derived>();
+    EXPECT_EQ(o.GetComponent<Base>(), &d);
+    EXPECT_EQ(o.GetComponent<Derived>(), &d);
+    EXPECT_EQ(o.GetComponent<Other>(), nullptr);
+    Other& other = o.AddComponent<Other>();
+    EXPECT_EQ(o.GetComponent<Other>(), &other);
+    scene->Destroy(d); // asked: gone for GetComponent at once
+    EXPECT_EQ(o.GetComponent<Base>(), nullptr);
+    Frames(1);
+    Base& b = o.AddComponent<Base>();
+    EXPECT_EQ(o.GetComponent<Base>(), &b);
+    EXPECT_EQ(o.GetComponent<Derived>(), nullptr);
+    // More types asked than answers kept: every answer is still right.
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(o.GetComponent<Base>(), &b);
+        EXPECT_EQ(o.GetComponent<Derived>(), nullptr);
+        EXPECT_EQ(o.GetComponent<Other>(), &other);
+        EXPECT_EQ(o.GetComponent<Component>(), &other);
+        EXPECT_EQ(o.GetComponent<Unused>(), nullptr);
     }
 }
 
