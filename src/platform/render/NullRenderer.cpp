@@ -22,7 +22,7 @@ void CountFrame(const FrameData& f, RenderStats& s) {
             }
         }
     };
-    if (f.light.shadows > 0 && !f.shadowCasters.empty()) {
+    if (f.light.shadows > 0 && !f.shadowCasters.empty() && !f.shadowReused) {
         ++s.shadowPasses;
         batches(f.shadowCasters, true);
     }

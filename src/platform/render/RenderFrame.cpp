@@ -8,7 +8,10 @@
 #include "platform/render/RenderRegistry.h"
 #include "platform/render/TextMesh.h"
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace Engine {
@@ -88,6 +91,55 @@ void FrameBuilder::EmitTransparent(FrameData& out) {
     });
     for (const Group& g : _groups)
         Emit(&_transparent[g.first], g.count, out.instances, out.transparent, true);
+}
+
+namespace {
+uint64_t Fnv(uint64_t h, const void* data, size_t bytes) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < bytes; ++i)
+        h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+} // namespace
+
+void FrameBuilder::PlaceShadow(FrameData& out) {
+    if (out.light.shadows <= 0 || out.shadowCasters.empty()) {
+        _shadowKey = 0;
+        return;
+    }
+    // The lit region: a sphere around the near part of the view, snapped to whole texels so
+    // shadows do not shimmer as the camera moves.
+    const auto& level = QualitySettings::Current();
+    int size = std::clamp(level.shadowResolution, 256, 4096);
+    float radius = level.shadowDistance * 0.5f;
+    Vec3 centre = out.cameraPosition + out.cameraForward * (radius + out.nearPlane);
+    Vec3 dir = glm::normalize(out.light.direction);
+    Vec3 up = std::fabs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    Mat4 view = glm::lookAtRH(Vec3(0.0f), dir, up);
+    Vec3 c = Vec3(view * Vec4(centre, 1.0f));
+    float texel = 2 * radius / static_cast<float>(size);
+    c.x = std::floor(c.x / texel) * texel;
+    c.y = std::floor(c.y / texel) * texel;
+    Mat4 proj = glm::orthoRH_NO(c.x - radius, c.x + radius, c.y - radius, c.y + radius, -c.z - radius * 3,
+                                -c.z + radius * 3);
+    out.lightViewProj = proj * view;
+
+    // What the map shows: its projection, every caster's pose and blend weights, the meshes.
+    uint64_t key = 14695981039346656037ull;
+    key = Fnv(key, &out.lightViewProj, sizeof out.lightViewProj);
+    key = Fnv(key, &size, sizeof size);
+    for (const InstanceData& inst : out.shadowInstances) {
+        key = Fnv(key, &inst.model, sizeof inst.model);
+        key = Fnv(key, &inst.weights, sizeof inst.weights);
+    }
+    for (const DrawBatch& b : out.shadowCasters) {
+        uint64_t parts[4] = {b.mesh->Id(), b.mesh->Version(), static_cast<uint64_t>(b.subMesh),
+                             b.instanceCount};
+        key = Fnv(key, parts, sizeof parts);
+    }
+    key |= 1; // never 0, which means "no map"
+    out.shadowReused = key == _shadowKey;
+    _shadowKey = key;
 }
 
 Camera* FindRenderCamera(Scene& scene) {
@@ -187,6 +239,7 @@ void FrameBuilder::Build(Scene& scene, int width, int height, FrameData& out) {
     Emit(_opaque.data(), _opaque.size(), out.instances, out.opaque, true);
     EmitTransparent(out);
     Emit(_casters.data(), _casters.size(), out.shadowInstances, out.shadowCasters, false);
+    PlaceShadow(out);
 
     for (TextMesh* t : registry.textMeshes) {
         if (t->text.empty() || t->color.a <= 0) continue;

@@ -77,7 +77,10 @@ struct FrameData {
     std::vector<InstanceData> instances;       // for opaque and transparent batches
     std::vector<InstanceData> shadowInstances; // for shadow batches
     std::vector<DrawBatch> opaque, transparent, shadowCasters;
-    Bounds casterBounds; // world box of everything in shadowCasters
+    Bounds casterBounds;      // world box of everything in shadowCasters
+    Mat4 lightViewProj{1.0f}; // the shadow map's projection (when shadows are on)
+    // Nothing the shadow map shows changed since the last frame built: it can be kept.
+    bool shadowReused = false;
     std::vector<const TextMesh*> texts;
     std::vector<const ParticleSystem*> particles, overlayParticles;
     int visibleRenderers = 0;
@@ -110,6 +113,7 @@ private:
     void Emit(const Item* items, size_t count, std::vector<InstanceData>& instances,
               std::vector<DrawBatch>& batches, bool withState);
     void EmitTransparent(FrameData& out);
+    void PlaceShadow(FrameData& out);
 
     std::vector<Item> _opaque, _transparent, _casters;
     std::unordered_map<const Material*, uint32_t> _slots;
@@ -118,6 +122,7 @@ private:
         size_t first, count; // a run of _transparent after sorting by key
     };
     std::vector<Group> _groups;
+    uint64_t _shadowKey = 0; // what the last frame's shadow map showed (0: none)
 };
 
 } // namespace Engine

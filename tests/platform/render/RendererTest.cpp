@@ -298,6 +298,27 @@ TEST_F(RenderSceneTest, ShadowCastersFollowTheQualityLevelsCap) {
     EXPECT_EQ(renderer.Stats().shadowDrawCalls, 0);
 }
 
+TEST_F(RenderSceneTest, TheShadowMapIsKeptWhileNothingItShowsChanges) {
+    MakeCamera(Vec3(0, 2, -10));
+    SceneObject& sun = scene->CreateObject("Sun");
+    sun.SetEulerAngles(Vec3(50, 30, 0));
+    sun.AddComponent<Light>().shadows = Light::Shadows::Hard;
+    MeshRenderer& box = MakeRenderer("Box", Gen(R"({"generator": "box"})"), Vec3(0, 0, 5));
+    NullRenderer renderer;
+    auto passes = [&] {
+        renderer.Render(*scene, 100, 100);
+        return renderer.Stats().shadowPasses;
+    };
+    EXPECT_EQ(passes(), 1);
+    EXPECT_EQ(passes(), 0) << "nothing moved";
+    EXPECT_EQ(renderer.Stats().shadowDrawCalls, 0);
+    box.GetObject().SetPosition(Vec3(0.5f, 0, 5));
+    EXPECT_EQ(passes(), 1) << "a caster moved";
+    EXPECT_EQ(passes(), 0);
+    scene->Find("Camera")->SetPosition(Vec3(3, 2, -10));
+    EXPECT_EQ(passes(), 1) << "the lit region moved with the camera";
+}
+
 TEST(QualityLevels, AntiAliasingWaitsForAnExpensiveChange) {
     Statics::ResetAll();
     int announced = -1;

@@ -584,8 +584,7 @@ void GlRenderer::DrawBatches(const std::vector<DrawBatch>& batches, GLuint insta
 }
 
 void GlRenderer::ShadowPass(const FrameData& f) {
-    const auto& level = QualitySettings::Current();
-    int size = std::clamp(level.shadowResolution, 256, 4096);
+    int size = std::clamp(QualitySettings::Current().shadowResolution, 256, 4096);
     if (size != _shadowSize) {
         if (!_shadowTexture) glGenTextures(1, &_shadowTexture);
         glBindTexture(GL_TEXTURE_2D, _shadowTexture);
@@ -605,21 +604,7 @@ void GlRenderer::ShadowPass(const FrameData& f) {
         glReadBuffer(GL_NONE);
         _shadowSize = size;
     }
-    // The lit region: a sphere around the near part of the view, snapped to whole texels so
-    // shadows do not shimmer as the camera moves.
-    float range = level.shadowDistance;
-    float radius = range * 0.5f;
-    Vec3 centre = f.cameraPosition + f.cameraForward * (radius + f.nearPlane);
-    Vec3 dir = glm::normalize(f.light.direction);
-    Vec3 up = std::fabs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-    Mat4 view = glm::lookAtRH(Vec3(0.0f), dir, up);
-    Vec3 c = Vec3(view * Vec4(centre, 1.0f));
-    float texel = 2 * radius / size;
-    c.x = std::floor(c.x / texel) * texel;
-    c.y = std::floor(c.y / texel) * texel;
-    Mat4 proj = glm::orthoRH_NO(c.x - radius, c.x + radius, c.y - radius, c.y + radius, -c.z - radius * 3,
-                                -c.z + radius * 3);
-    _lightViewProj = proj * view;
+    _lightViewProj = f.lightViewProj;
 
     glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
     glViewport(0, 0, size, size);
@@ -791,7 +776,9 @@ void GlRenderer::Render(Scene& scene, int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, offscreen ? _scene.fbo : 0);
     glViewport(0, 0, offscreen ? rw : width, offscreen ? rh : height);
 
-    if (f.light.shadows > 0 && !f.shadowCasters.empty()) {
+    // The map is drawn again only when a caster, the lit region or the map's size changed.
+    int mapSize = std::clamp(level.shadowResolution, 256, 4096);
+    if (f.light.shadows > 0 && !f.shadowCasters.empty() && (!f.shadowReused || mapSize != _shadowSize)) {
         ShadowPass(f);
         glBindFramebuffer(GL_FRAMEBUFFER, offscreen ? _scene.fbo : 0);
         glViewport(0, 0, offscreen ? rw : width, offscreen ? rh : height);
