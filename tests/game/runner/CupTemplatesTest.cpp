@@ -52,6 +52,10 @@ TEST_F(CupTemplatesTest, EveryTemplateLoadsAndClonesWithoutAProblem) {
                 for (int k = 0; k < 3; ++k) {
                     Preview& look = *cup->cupPreviews[k];
                     EXPECT_EQ(look.GetObject().ActiveSelf(), k == cup->previewIndex);
+                    // Only the shown look is built; another is built, wired alike, when shown.
+                    EXPECT_EQ(look.IsBuilt(), k == cup->previewIndex);
+                    EXPECT_EQ(look.GetObject().ChildCount() > 0, k == cup->previewIndex);
+                    look.GetObject().SetActive(true);
                     for (auto* d : {&look.lemon, &look.straw, &look.umbrella, &look.ice}) {
                         ASSERT_TRUE(*d);
                         EXPECT_FALSE((*d)->GetObject().ActiveSelf());
