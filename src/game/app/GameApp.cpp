@@ -30,7 +30,6 @@
 #include "platform/ui/UiSystem.h"
 
 #include <cstdio>
-#include <iostream>
 #include <optional>
 
 namespace Game {
@@ -227,7 +226,13 @@ int RunGame(const Engine::AppOptions& options, const GameHost& host) {
             windowed = [&](Engine::GameLoop& l, const std::function<bool()>& keepGoing) {
                 code = host.runWindowed(l, options, keepGoing);
             };
-        int played = RunAutoplay(loop, options.autoplay, std::cout, windowed);
+        // Lines through stdio: the browser build links no iostreams.
+        auto print = [](const std::string& line) {
+            std::fputs(line.c_str(), stdout);
+            std::fputc('\n', stdout);
+            std::fflush(stdout);
+        };
+        int played = RunAutoplay(loop, options.autoplay, print, windowed);
         if (code == 0) code = played;
     } else if (!options.headless && host.runWindowed) {
         code = host.runWindowed(loop, options, nullptr);

@@ -228,7 +228,8 @@ void AutoplaySession::Stop(std::string result) {
 
 // ---------------------------------------------------------------- the command
 
-int RunAutoplay(Engine::GameLoop& loop, int levels, std::ostream& out, const FrameDriver& run) {
+int RunAutoplay(Engine::GameLoop& loop, int levels, const std::function<void(const std::string&)>& printLine,
+                const FrameDriver& run) {
     if (levels <= 0) {
         Engine::Log::Error("Autoplay: the number of levels must be at least 1 (got " +
                            std::to_string(levels) + ")");
@@ -237,7 +238,7 @@ int RunAutoplay(Engine::GameLoop& loop, int levels, std::ostream& out, const Fra
     AutoplaySession::Settings settings;
     settings.levels = levels;
     AutoplaySession session(loop.GetScene(), settings);
-    session.onLevelDone = [&out](const AutoplayLevelResult& r) { out << r.ToJson() << '\n' << std::flush; };
+    session.onLevelDone = [&printLine](const AutoplayLevelResult& r) { printLine(r.ToJson()); };
     auto before = loop.beforeFrame;
     auto after = loop.afterFrame;
     loop.beforeFrame = [&session, before](int64_t frame) {

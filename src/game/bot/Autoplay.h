@@ -15,7 +15,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <ostream>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -104,9 +103,10 @@ private:
 };
 
 // Plays `levels` levels on the loop's scene (its hooks run as before around the bot's) and
-// prints one JSON line per level to `out`. 0 when every level was won. `run` drives the frames
+// hands one JSON line per level to `printLine`. 0 when every level was won. `run` drives the frames
 // until its predicate says stop (default: headless fixed steps).
 using FrameDriver = std::function<void(Engine::GameLoop&, const std::function<bool()>& keepGoing)>;
-int RunAutoplay(Engine::GameLoop& loop, int levels, std::ostream& out, const FrameDriver& run = nullptr);
+int RunAutoplay(Engine::GameLoop& loop, int levels, const std::function<void(const std::string&)>& printLine,
+                const FrameDriver& run = nullptr);
 
 } // namespace Game
