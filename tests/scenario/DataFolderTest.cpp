@@ -31,8 +31,9 @@ TEST(DataFolderTest, ASecondGameOnTheSameFolderSaysSoOnceAndWritesNothing) {
     ASSERT_GE(output, 0);
     pid_t first =
         Testing::GameProcess::Start({"--headless", "--autoplay", "4", "--data-dir", dir.Path()}, output);
-    // The first game owns the folder once it has written its preferences.
-    for (int i = 0; i < 600 && !fs::exists(dir.File("prefs.json")); ++i)
+    // The first game owns the folder once it has written its preferences (a sanitized build on a
+    // loaded two-core machine can take several seconds to get there).
+    for (int i = 0; i < 6000 && !fs::exists(dir.File("prefs.json")); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(fs::exists(dir.File("prefs.json")));
 
