@@ -4,13 +4,17 @@
 // change by eye, before and after.
 //
 //   xvfb-run -a -s "-screen 0 1400x2000x24" build/release/shots --out DIR [--size WxH]
-//       [--level N] [--stack N] [--seed S]
+//       [--level N] [--stack N] [--seed S] [--wear ID]... [--gold N]
 //
 // --level plays that saved level; --stack fills the stack to N cups early in the run
-// (cloned from the runner's starting cup), for a look at a big stack. Files are DIR/<moment>.png;
+// (cloned from the runner's starting cup), for a look at a big stack; --wear puts on a look of
+// the shop (owned for the run) and --gold starts with that much gold. Files are DIR/<moment>.png;
 // a moment that never happens (no cup lost on a level without obstacles) leaves no file.
 #include "game/app/GameApp.h"
 #include "game/bot/Autoplay.h"
+#include "game/economy/CurrencySaveController.h"
+#include "game/economy/ShopCatalog.h"
+#include "game/economy/Wardrobe.h"
 #include "game/flow/DebugOptions.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/GameplayController.h"
@@ -22,9 +26,11 @@
 #include "platform/core/DeviceClock.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/core/Resources.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/Renderer.h"
 #include "platform/services/DataDirectory.h"
+#include "platform/services/PreferenceStore.h"
 #include "platform/services/desktop/DesktopServices.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/UiSystem.h"
@@ -36,6 +42,7 @@
 #include <set>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -45,6 +52,8 @@ struct Options {
     int level = 0;
     int stack = 0;
     uint64_t seed = 12345;
+    std::vector<std::string> wear; // shop looks owned and worn from the start
+    int gold = -1;                 // gold to start with (-1: what a new player has)
 };
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -63,6 +72,10 @@ bool Parse(int argc, char** argv, Options& o) {
             o.stack = std::atoi(v);
         else if (a == "--seed")
             o.seed = std::strtoull(v, nullptr, 10);
+        else if (a == "--wear")
+            o.wear.push_back(v);
+        else if (a == "--gold")
+            o.gold = std::atoi(v);
         else
             return false;
     }
@@ -149,7 +162,9 @@ private:
 int main(int argc, char** argv) {
     Options options;
     if (!Parse(argc, argv, options)) {
-        std::fprintf(stderr, "usage: shots --out DIR [--size WxH] [--level N] [--stack N] [--seed S]\n");
+        std::fprintf(stderr,
+                     "usage: shots --out DIR [--size WxH] [--level N] [--stack N] [--seed S] [--wear ID]... "
+                     "[--gold N]\n");
         return 2;
     }
     std::filesystem::create_directories(options.out);
@@ -164,6 +179,21 @@ int main(int argc, char** argv) {
     Engine::DesktopServices::Install();
     Engine::Random::Seed(options.seed);
     if (options.level > 0) Game::LevelSaveData::SetLevel(options.level);
+    if (options.gold >= 0)
+        Game::CurrencySaveController::SetCurrencyAmount(Game::CurrencyType::Gold, options.gold);
+    if (auto catalog = Engine::Resources::LoadData<Game::ShopCatalog>("Data/ShopItems"))
+        for (const std::string& id : options.wear) {
+            const Game::ShopItem* item = catalog->Find(id);
+            if (!item) {
+                std::fprintf(stderr, "shots: the shop sells no \"%s\"\n", id.c_str());
+                return 2;
+            }
+            // Owned for free: a look at how it wears, not a purchase.
+            std::string owned = Engine::PreferenceStore::Current().GetString(Game::Wardrobe::OwnedKey, "");
+            Engine::PreferenceStore::Current().SetString(Game::Wardrobe::OwnedKey,
+                                                         owned.empty() ? id : owned + "," + id);
+            Game::Wardrobe::Wear(*catalog, *item);
+        }
 
     Engine::DesktopHost host;
     Engine::DesktopHost::Options window;
