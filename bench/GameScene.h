@@ -8,6 +8,7 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/GameplayController.h"
 #include "game/levels/LevelController.h"
+#include "game/retention/RateUsPanel.h"
 #include "game/runner/Gate.h"
 #include "game/runner/PlayerController.h"
 #include "game/runner/StackableItem.h"
@@ -37,6 +38,8 @@ inline std::unique_ptr<Engine::Scene> GameInMenu() {
     Engine::Statics::ResetAll();
     Engine::Log::SetPrintLevel(Engine::Log::Level::Error);
     Engine::PreferenceStore::Install(std::make_shared<Engine::MemoryPreferenceStore>());
+    // As a player who already answered the rating prompt: no popup over the measured level.
+    Engine::PreferenceStore::Current().SetInt(RateUsPanel::IsReviewCheckedKey, 1);
     Engine::SaveFileStore::Install(std::make_shared<Engine::MemorySaveFileStore>());
     Engine::AnalyticsClient::Install(std::make_shared<Engine::RecordingAnalyticsClient>());
     Engine::Haptics::Install(std::make_shared<Engine::RecordingHaptics>());

@@ -29,10 +29,40 @@ set(web_link
     -sEXPORTED_FUNCTIONS=_main,_malloc,_free
     "SHELL:--post-js ${TUMBLER_WEB_PAGE_DIR}/runtime.js"
     "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/content@/content")
+# The fonts are cut down to what the game can show: the text faces to the Latin letters (content
+# and typed names) with punctuation and currency signs, the icon face to the icons the interface
+# names (its table in platform/ui/UiArt.cpp), without hinting (stb_truetype does not run it): a
+# sixth of the download they were. Without pyftsubset (Debian's fonttools) the whole fonts go in.
+find_program(TUMBLER_PYFTSUBSET pyftsubset)
+set(TUMBLER_TEXT_GLYPHS "U+0020-007E,U+00A0-024F,U+2000-206F,U+20A0-20CF,U+2190-21FF,U+2212,U+2215,U+221E")
+file(READ ${PROJECT_SOURCE_DIR}/src/platform/ui/UiArt.cpp icon_table)
+string(REGEX MATCHALL "0x[Ff][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f]" icon_codes "${icon_table}")
+list(REMOVE_DUPLICATES icon_codes)
+list(TRANSFORM icon_codes REPLACE "^0x" "U+")
+string(REPLACE ";" "," TUMBLER_ICON_GLYPHS "${icon_codes}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/platform/ui/UiArt.cpp)
 foreach(font ${TUMBLER_WEB_FONTS})
   get_filename_component(name ${font} NAME)
+  set(packed ${font})
+  if(TUMBLER_PYFTSUBSET)
+    set(glyphs ${TUMBLER_TEXT_GLYPHS})
+    if(name MATCHES "fontawesome")
+      set(glyphs ${TUMBLER_ICON_GLYPHS})
+    endif()
+    set(cut ${CMAKE_BINARY_DIR}/fonts/${name})
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/fonts)
+    execute_process(COMMAND ${TUMBLER_PYFTSUBSET} ${font} --unicodes=${glyphs} --layout-features=* --no-hinting
+                            --output-file=${cut}
+                    RESULT_VARIABLE cut_result OUTPUT_QUIET ERROR_QUIET)
+    if(cut_result EQUAL 0 AND EXISTS ${cut})
+      set(packed ${cut})
+    else()
+      message(WARNING "pyftsubset could not cut ${name}; packing the whole font")
+    endif()
+  endif()
   # SHELL: keeps each repeated flag with its file (CMake drops repeated options otherwise).
-  list(APPEND web_link "SHELL:--preload-file ${font}@/fonts/${name}")
+  list(APPEND web_link "SHELL:--preload-file ${packed}@/fonts/${name}")
+  set_property(TARGET tumbler APPEND PROPERTY LINK_DEPENDS ${packed})
 endforeach()
 target_link_options(tumbler PRIVATE ${web_link})
 

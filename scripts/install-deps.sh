@@ -8,7 +8,7 @@ native=(build-essential cmake ninja-build ccache pkg-config clang-14 libclang-rt
         libglfw3-dev libgles-dev libegl-dev libglm-dev nlohmann-json3-dev libstb-dev libopenal-dev
         libgtest-dev libgmock-dev libbenchmark-dev
         xvfb xauth fonts-comfortaa fonts-font-awesome)
-web=(emscripten chromium)
+web=(emscripten chromium fonttools)
 
 want=("${native[@]}")
 case "$what" in

@@ -29,46 +29,50 @@ namespace Engine {
 
 namespace {
 
-GLuint Compile(GLenum type, const char* source, const char* name) {
-    GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &source, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        Log::Error(std::string("GL shader ") + name + " does not compile: " + log);
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
+// Programs are built in two steps: every compile and link is issued first, and their results
+// are asked for only afterwards. Asking waits for the driver; a browser compiles what was issued
+// side by side (in parallel where it can) while the game goes on issuing.
+struct PendingProgram {
+    const char* name;
+    GLuint vertex, fragment, program;
+};
+
+PendingProgram StartProgram(const char* vs, const char* fs, const char* name) {
+    PendingProgram p{name, glCreateShader(GL_VERTEX_SHADER), glCreateShader(GL_FRAGMENT_SHADER),
+                     glCreateProgram()};
+    glShaderSource(p.vertex, 1, &vs, nullptr);
+    glShaderSource(p.fragment, 1, &fs, nullptr);
+    glCompileShader(p.vertex);
+    glCompileShader(p.fragment);
+    glAttachShader(p.program, p.vertex);
+    glAttachShader(p.program, p.fragment);
+    glLinkProgram(p.program);
+    return p;
 }
 
-GLuint Link(const char* vs, const char* fs, const char* name) {
-    GLuint v = Compile(GL_VERTEX_SHADER, vs, name);
-    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, name);
-    if (!v || !f) {
-        if (v) glDeleteShader(v);
-        if (f) glDeleteShader(f);
-        return 0;
-    }
-    GLuint p = glCreateProgram();
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glLinkProgram(p);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
+// The program, or 0 (with the compiler's or linker's message) when it failed.
+GLuint FinishProgram(const PendingProgram& p) {
+    GLint linked = 0;
+    glGetProgramiv(p.program, GL_LINK_STATUS, &linked);
+    if (!linked) {
         char log[2048] = {};
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        Log::Error(std::string("GL program ") + name + " does not link: " + log);
-        glDeleteProgram(p);
+        for (GLuint shader : {p.vertex, p.fragment}) {
+            GLint compiled = 0;
+            glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+            if (compiled) continue;
+            glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+            Log::Error(std::string("GL shader ") + p.name + " does not compile: " + log);
+        }
+        glGetProgramInfoLog(p.program, sizeof log, nullptr, log);
+        Log::Error(std::string("GL program ") + p.name + " does not link: " + log);
+    }
+    glDeleteShader(p.vertex);
+    glDeleteShader(p.fragment);
+    if (!linked) {
+        glDeleteProgram(p.program);
         return 0;
     }
-    return p;
+    return p.program;
 }
 
 struct Program {
@@ -241,12 +245,17 @@ GlRenderer::~GlRenderer() {
 }
 
 bool GlRenderer::Initialize() {
-    _mesh.id = Link(GlShaders::MeshVertex, GlShaders::MeshFragment, "mesh");
-    _depth.id = Link(GlShaders::DepthVertex, GlShaders::DepthFragment, "depth");
-    _sky.id = Link(GlShaders::SkyVertex, GlShaders::SkyFragment, "sky");
-    _text.id = Link(GlShaders::TextVertex, GlShaders::TextFragment, "text");
-    _particle.id = Link(GlShaders::ParticleVertex, GlShaders::ParticleFragment, "particle");
-    _ui.id = Link(GlShaders::UiVertex, GlShaders::UiFragment, "ui");
+    PendingProgram pending[] = {
+        StartProgram(GlShaders::MeshVertex, GlShaders::MeshFragment, "mesh"),
+        StartProgram(GlShaders::DepthVertex, GlShaders::DepthFragment, "depth"),
+        StartProgram(GlShaders::SkyVertex, GlShaders::SkyFragment, "sky"),
+        StartProgram(GlShaders::TextVertex, GlShaders::TextFragment, "text"),
+        StartProgram(GlShaders::ParticleVertex, GlShaders::ParticleFragment, "particle"),
+        StartProgram(GlShaders::UiVertex, GlShaders::UiFragment, "ui"),
+    };
+    Program* programs[] = {&_mesh, &_depth, &_sky, &_text, &_particle, &_ui};
+    for (int i = 0; i < 6; ++i)
+        programs[i]->id = FinishProgram(pending[i]);
     if (!_mesh.id || !_depth.id || !_sky.id || !_text.id || !_particle.id || !_ui.id) return false;
 
     glGenVertexArrays(1, &_emptyVao);
