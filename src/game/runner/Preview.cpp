@@ -90,7 +90,7 @@ void Preview::OnCreate() {
 void Preview::Build() {
     _built = true;
     Engine::SceneObject& look = GetObject();
-    if (!parts->Roots().size()) {
+    if (parts->Roots().empty()) {
         Engine::Log::Error("Preview: '" + look.Path() + "' field parts names a template without objects");
         return;
     }

@@ -161,9 +161,6 @@ struct Target {
     }
 };
 
-void SetColor(Program& p, const char* name, Color c) {
-    glUniform4f(p.U(name), c.r, c.g, c.b, c.a);
-}
 void SetVec3(Program& p, const char* name, Vec3 v) {
     glUniform3f(p.U(name), v.x, v.y, v.z);
 }
