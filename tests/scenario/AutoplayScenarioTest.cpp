@@ -44,6 +44,8 @@ TEST_F(AutoplayScenarioTest, TheBotPlaysThreeLevelsThroughTheWholeFlow) {
     loop.afterFrame = [this](int64_t) { DriveLaunchWithoutPanels(*scene); };
     AutoplaySession::Settings settings;
     settings.levels = 3;
+    // A player who makes mistakes: the best line passes the first levels' obstacles untouched.
+    settings.bot.skill = 0.5f;
     AutoplaySession session(*scene, settings);
     loop.beforeFrame = [&](int64_t) { session.BeforeFrame(); };
     auto after = loop.afterFrame;

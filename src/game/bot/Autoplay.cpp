@@ -8,6 +8,7 @@
 #include "game/flow/MenuReturnPrompts.h"
 #include "game/levels/LevelController.h"
 #include "game/persistence/PlayerPrefKeys.h"
+#include "game/runner/Obstacle.h"
 #include "game/runner/PlayerController.h"
 #include "game/runner/Stacker.h"
 #include "platform/core/Log.h"
@@ -33,7 +34,9 @@ std::string AutoplayLevelResult::ToJson() const {
     j["boardTotal"] = boardTotal;
     j["gold"] = gold;
     j["goldStored"] = goldStored;
+    j["cupsLost"] = cupsLost;
     j["frames"] = frames;
+    j["runFrames"] = runFrames;
     return j.dump();
 }
 
@@ -46,12 +49,18 @@ AutoplaySession::AutoplaySession(Engine::Scene& scene, Settings settings)
         if (_phase == Phase::Playing && type == CurrencyType::Gold) _current.gold += amount;
     });
     MenuReturnPrompts::Closed().Add(this, [this] { _promptsPending = false; });
+    Obstacle::CupsTaken().Add(this, [this](Obstacle::ObstacleType type, int count) {
+        auto kind = static_cast<size_t>(type);
+        if (_phase == Phase::Playing && !_atFinish && kind < _current.cupsLost.size())
+            _current.cupsLost[kind] += count;
+    });
 }
 
 AutoplaySession::~AutoplaySession() {
     EventManager::UpdateGoldCount().Remove(this);
     CurrencyManager::CurrencyEarned().Remove(this);
     MenuReturnPrompts::Closed().Remove(this);
+    Obstacle::CupsTaken().Remove(this);
 }
 
 bool AutoplaySession::AllSucceeded() const {
@@ -174,6 +183,7 @@ void AutoplaySession::ObservePlay() {
     if (!_atFinish && runner->isActive && runner->clampLimitMin == runner->clampLimitMax) {
         _atFinish = true;
         _current.cupsAtFinish = static_cast<int>(stack->stacks.size());
+        _current.runFrames = _phaseFrames;
     }
     std::vector<const void*> now;
     now.reserve(stack->stacks.size());

@@ -13,6 +13,7 @@
 #include "platform/app/GameLoop.h"
 #include "platform/core/Scene.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -23,18 +24,23 @@
 namespace Game {
 
 struct AutoplayLevelResult {
-    int32_t level = 0;      // the saved level number that was played
-    int32_t levelId = 0;    // the definition behind it
-    std::string result;     // "success", "fail", "timeout", "no-connection"
-    int cupsCollected = 0;  // cups picked up from the track (the starting cup not counted)
-    int cupsAtFinish = 0;   // cups in the stack at the finish's start line
-    int cupsTaken = 0;      // cups that left the stack before the finish (obstacles)
+    int32_t level = 0;     // the saved level number that was played
+    int32_t levelId = 0;   // the definition behind it
+    std::string result;    // "success", "fail", "timeout", "no-connection"
+    int cupsCollected = 0; // cups picked up from the track (the starting cup not counted)
+    int cupsAtFinish = 0;  // cups in the stack at the finish's start line
+    int cupsTaken = 0;     // cups that left the stack before the finish (obstacles)
+    // Cups obstacles took out of the stack, by obstacle kind (Obstacle::ObstacleType order:
+    // destroyer, cutter, gravity, hand, sell). A cup knocked off and picked up again counts each
+    // time it is lost.
+    std::array<int, 5> cupsLost{};
     int valueRaises = 0;    // times a stacked cup's value went up (gates)
     int32_t money = 0;      // the in-level counter when the level was won
     int32_t boardTotal = 0; // the total the board announced (UpdateGoldCount)
     int32_t gold = 0;       // gold paid at the board
     int32_t goldStored = 0; // "GoldCurrency" after the payout
     int64_t frames = 0;     // frames from the start request to the result
+    int64_t runFrames = 0;  // frames from the start request to the finish's start line
 
     std::string ToJson() const;
 };

@@ -10,7 +10,10 @@ namespace Game {
 void LevelData::Reflect(Engine::TypeBuilder<LevelData>& t) {
     t.Field("levelID", &LevelData::levelID)
         .Field("stageIDs", &LevelData::stageIDs)
-        .Field("isTutorial", &LevelData::isTutorial);
+        .Field("isTutorial", &LevelData::isTutorial)
+        .Field("items", &LevelData::items)
+        .Field("theme", &LevelData::theme)
+        .Field("boardSteps", &LevelData::boardSteps);
     t.Action("CreateTempLevel", &LevelData::CreateTempLevel)
         .Action("DeleteTempLevel", &LevelData::DeleteTempLevel);
 }

@@ -2,10 +2,16 @@
 #include "game/levels/RuntimeLevelCreator.h"
 
 #include "game/levels/LevelData.h"
+#include "game/levels/LevelItems.h"
 #include "game/levels/LevelText.h"
+#include "game/levels/Scenery.h"
+#include "game/levels/TrackMap.h"
+#include "game/runner/CreateCubes.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Scene.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RoadMesh.h"
 
 #include <cmath>
 
@@ -205,9 +211,45 @@ LevelManager* RuntimeLevelCreator::CreateLevel(const LevelData& levelData) {
             if (auto stage = FindPart(pieces[i].id, levelName)) InstantiateRoad(*stage, root);
         }
     }
+    DressRoad(root, levelData, levelName);
     PlaceFinish(root, levelName);
+    if (levelData.boardSteps > 0) SetBoardHeight(levelData.boardSteps, levelName);
+    if (levelData.theme && levelData.theme->road) TintRoads(root, levelData.theme->road);
+    if (Scenery* scenery = GetScene().FindComponent<Scenery>(true)) scenery->Apply(levelData.theme.Get());
     root.SetParent(&GetObject(), true);
     return &CollectSplines(root, levelName);
+}
+
+void RuntimeLevelCreator::DressRoad(SceneObject& root, const LevelData& levelData,
+                                    const std::string& levelName) {
+    std::vector<SplinePath*> roads;
+    for (int i = 0; i < root.ChildCount(); ++i)
+        if (SplinePath* path = PathOf(root.Child(i))) roads.push_back(path);
+    TrackMap track(std::move(roads));
+    LevelItems::Place(GetScene(), track, levelData.items, levelName);
+    if (levelData.theme) levelData.theme->Decorate(GetScene(), track);
+}
+
+void RuntimeLevelCreator::SetBoardHeight(int steps, const std::string& levelName) {
+    SceneObject* finish = levelController ? levelController->finishController.Get() : nullptr;
+    CreateCubes* column = finish ? finish->GetComponentInChildren<CreateCubes>(true) : nullptr;
+    if (!column) {
+        if (finish)
+            Log::Error(levelName + ": boardSteps " + std::to_string(steps) +
+                       ": the finish has no CreateCubes column to build; its board stays as it is");
+        return;
+    }
+    column->SetStepCount(steps);
+}
+
+void RuntimeLevelCreator::TintRoads(SceneObject& root, const Engine::AssetRef<Engine::Material>& road) {
+    std::vector<Engine::RoadMesh*> meshes;
+    root.GetComponentsInChildren(meshes, true);
+    for (Engine::RoadMesh* mesh : meshes) {
+        mesh->material = road;
+        if (auto* renderer = mesh->GetObject().GetComponent<Engine::MeshRenderer>())
+            renderer->SetSharedMaterials({road});
+    }
 }
 
 } // namespace Game

@@ -1,7 +1,9 @@
 // RuntimeLevelCreator: assembles a level from its stage list. Stage templates ("Stages/<name>",
 // named by the stage table "StagesInfo") are laid end to end: each starts where the previous
 // road ends and is turned about its vertical axis to continue the previous road's heading. The
-// finish template is appended at the end of the last road and turned the same way.
+// finish template is appended at the end of the last road and turned the same way. The level's
+// own items (LevelItems.h) are then laid along the roads by distance, its theme's decorations
+// beside them, and the finish board gets the level's height.
 //
 // Stage table, the text resource "StagesInfo":
 //   {"stageInfos": [{"id": "straight", "name": "Straight"}, ...]}
@@ -14,6 +16,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Reflection.h"
 #include "platform/core/Template.h"
+#include "platform/render/Material.h"
 #include "platform/spline/SplinePath.h"
 
 #include <memory>
@@ -72,6 +75,10 @@ public:
 private:
     Engine::SceneObject& CreateEmptyRoad(const LevelData& levelData);
     void PlaceFinish(Engine::SceneObject& root, const std::string& levelName);
+    // The level's items and its theme's decorations along the stage roads.
+    void DressRoad(Engine::SceneObject& root, const LevelData& levelData, const std::string& levelName);
+    void SetBoardHeight(int steps, const std::string& levelName);
+    static void TintRoads(Engine::SceneObject& root, const Engine::AssetRef<Engine::Material>& road);
     LevelManager& CollectSplines(Engine::SceneObject& root, const std::string& levelName);
     static void TurnAboutOwnUp(Engine::SceneObject& object, float degrees);
 

@@ -1,8 +1,10 @@
 #include "game/runner/CreateCubes.h"
 
 #include "game/runner/BoardSpec.h"
+#include "game/runner/Finish.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/render/MeshRenderer.h"
 
 #include <string>
 
@@ -13,6 +15,8 @@ void CreateCubes::Reflect(Engine::TypeBuilder<CreateCubes>& t) {
         .Field("numberOfObjects", &CreateCubes::numberOfObjects)
         .Field("spacing", &CreateCubes::spacing)
         .Field("spawnOnCreate", &CreateCubes::spawnOnCreate)
+        .Field("board", &CreateCubes::board)
+        .Field("stepMaterials", &CreateCubes::stepMaterials)
         .Action("SpawnObjects", &CreateCubes::SpawnObjects);
 }
 
@@ -20,8 +24,22 @@ void CreateCubes::OnCreate() {
     if (spawnOnCreate) SpawnObjects();
 }
 
+void CreateCubes::SetStepCount(int steps) {
+    steps = std::max(steps, 1);
+    if (steps == numberOfObjects && !_built.empty()) return;
+    numberOfObjects = steps;
+    SpawnObjects();
+}
+
 void CreateCubes::SpawnObjects() {
     Engine::SceneObject& self = GetObject();
+    for (auto& old : _built)
+        if (old) {
+            old->SetActive(false);
+            GetScene().Destroy(*old);
+        }
+    _built.clear();
+    if (board) board->boards.clear();
     if (!boardTemplate) {
         Engine::Log::Error("CreateCubes: " + self.Path() + ": boardTemplate \"" + boardTemplate.path +
                            "\" is not loaded; no steps built");
@@ -41,6 +59,13 @@ void CreateCubes::SpawnObjects() {
         else if (i == 0)
             Engine::Log::Error("CreateCubes: " + self.Path() + ": boardTemplate \"" + boardTemplate.path +
                                "\" has no BoardSpec; the steps are not labelled");
+        if (!stepMaterials.empty())
+            if (auto* renderer = step->GetComponent<Engine::MeshRenderer>()) {
+                const auto& material = stepMaterials[static_cast<size_t>(i) % stepMaterials.size()];
+                if (material) renderer->SetSharedMaterials({material});
+            }
+        _built.push_back(step);
+        if (board) board->boards.push_back(step);
     }
 }
 

@@ -4,9 +4,11 @@
 #include "game/flow/CustomEvent.h"
 #include "game/runner/AutoAnimation.h"
 #include "game/runner/IStackable.h"
+#include "game/runner/Stacker.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Statics.h"
 #include "platform/physics/Collider.h"
 #include "platform/tween/Tween.h"
 
@@ -41,7 +43,20 @@ void Obstacle::OnTriggerEnter(Engine::Collider& other) {
     if (IStackable* cup = object.GetComponent<IStackable>()) HandleObstacle(*cup);
 }
 
+Engine::Event<Obstacle::ObstacleType, int>& Obstacle::CupsTaken() {
+    static Engine::Event<ObstacleType, int> event;
+    return event;
+}
+
 void Obstacle::HandleObstacle(IStackable& cup) {
+    Stacker* stack = Stacker::Live(&cup.Transform());
+    const size_t before = stack ? stack->stacks.size() : 0;
+    Handle(cup);
+    const size_t after = stack ? stack->stacks.size() : 0;
+    if (after < before) CupsTaken().Invoke(obstacleType, static_cast<int>(before - after));
+}
+
+void Obstacle::Handle(IStackable& cup) {
     switch (obstacleType) {
     case ObstacleType::Destroyer:
         cup.OnUnstackedAndDestroy();
@@ -103,3 +118,4 @@ void Obstacle::Sell(IStackable& cup) {
 } // namespace Game
 
 TR_COMPONENT(Game::Obstacle, "Obstacle")
+TR_STATIC_RESET([] { Game::Obstacle::CupsTaken().Clear(); });

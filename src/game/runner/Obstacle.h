@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/core/Component.h"
+#include "platform/core/Event.h"
 #include "platform/core/Reflection.h"
 
 namespace Engine {
@@ -34,12 +35,18 @@ public:
     // The obstacle's sideways place on the track (its x in its parent's frame).
     float SideX() const;
 
+    // Raised after an obstacle took cups out of the level's stack (a cutter may take several at
+    // once), with its kind and how many; loose cups it handles are not counted. The balance report
+    // counts losses by kind with it.
+    static Engine::Event<ObstacleType, int>& CupsTaken();
+
     void OnCreate() override;
     void OnTriggerEnter(Engine::Collider& other) override;
 
     static void Reflect(Engine::TypeBuilder<Obstacle>& t);
 
 private:
+    void Handle(IStackable& cup);
     void TakeWithHand(IStackable& cup);
     void Sell(IStackable& cup);
 

@@ -35,7 +35,10 @@ protected:
         runner->tracker = &scene->CreateObject("Tracker", &root);
         runner->tracker2 = &scene->CreateObject("Tracker2", &root);
         runner->SetSplineList({Engine::Ref<Engine::SplinePath>(&road)});
-        bot = std::make_unique<AutoplayBot>(*scene);
+        UseBot(AutoplayBot::Settings{});
+    }
+    void UseBot(AutoplayBot::Settings settings) {
+        bot = std::make_unique<AutoplayBot>(*scene, settings);
         bot->UseRunner(runner);
     }
     template <class T, class F>
@@ -54,9 +57,11 @@ protected:
         scene->RunFrame(1.0f / 60.0f);
         EventManager::OnGameplayStarted();
     }
-    // Plays until the runner has passed z; returns the body's sideways offset there.
+    // Plays until the runner has passed z; returns the body's sideways offset there. Each frame's
+    // offset is kept in `path`.
     float RunTo(float z) {
         while (runner->GetObject().Position().z < z && scene->FrameCount() < 2000) {
+            path.push_back(body->LocalPosition().x);
             bot->BeforeFrame();
             Input::BeginFrame();
             Vec3 finger = InputHandler::GetMousePosition();
@@ -74,6 +79,7 @@ protected:
     PlayerController* runner = nullptr;
     SceneObject* body = nullptr;
     int moves = 0;
+    std::vector<float> path;
 };
 
 TEST_F(AutoplayBotTest, StandsStillBeforePlayAndSteersToAGateOffToTheSide) {
@@ -106,6 +112,67 @@ TEST_F(AutoplayBotTest, RegripsWhenTheFingerRunsOutOfGlass) {
     Start();
     float x = RunTo(24.5f);
     EXPECT_NEAR(x, 3.0f, 0.6f);
+}
+
+// A course of obstacles on the centre line and gates to either side, for the skill tests.
+class AutoplayBotSkillTest : public AutoplayBotTest {
+protected:
+    void SetUp() override {
+        AutoplayBotTest::SetUp();
+        for (float z : {14.0f, 34.0f, 54.0f})
+            Place<Obstacle>("Saw", Vec3(0, 1, z), Vec3(0.4f, 2, 1.5f),
+                            [](Obstacle& o) { o.obstacleType = Obstacle::ObstacleType::Destroyer; });
+        for (float z : {22.0f, 44.0f})
+            Place<Gate>("Gate", Vec3(z > 30 ? 1.8f : -1.8f, 1, z), Vec3(2.2f, 2, 0.3f),
+                        [](Gate& g) { g.gateType = Gate::GateType::Lemon; });
+    }
+    // The body's offsets over the course for one skill and seed.
+    std::vector<float> Course(float skill, uint64_t seed) {
+        AutoplayBot::Settings settings;
+        settings.skill = skill;
+        settings.seed = seed;
+        UseBot(settings);
+        path.clear();
+        Start();
+        RunTo(60.0f);
+        bot->Release();
+        return path;
+    }
+};
+
+TEST_F(AutoplayBotSkillTest, HandsOffNeverTouchesTheScreen) {
+    AutoplayBot::Settings settings;
+    settings.skill = 0;
+    UseBot(settings);
+    Start();
+    int touched = 0;
+    while (runner->GetObject().Position().z < 40.0f && scene->FrameCount() < 2000) {
+        bot->BeforeFrame();
+        Input::BeginFrame();
+        touched += Input::TouchCount();
+        scene->RunFrame(1.0f / 60.0f);
+    }
+    EXPECT_EQ(touched, 0);
+    EXPECT_FALSE(bot->FingerDown());
+    EXPECT_NEAR(body->LocalPosition().x, 0.0f, 1e-5f);
+}
+
+TEST_F(AutoplayBotSkillTest, ASkillAndSeedAlwaysPlayTheSameRunAndAnotherSeedAnother) {
+    std::vector<float> first = Course(0.5f, 7);
+    ASSERT_GT(first.size(), 100u);
+    // Each run on a fresh scene: same skill and seed, same line.
+    TearDown();
+    SetUp();
+    std::vector<float> again = Course(0.5f, 7);
+    EXPECT_EQ(first, again);
+    TearDown();
+    SetUp();
+    std::vector<float> other = Course(0.5f, 8);
+    EXPECT_NE(first, other);
+    TearDown();
+    SetUp();
+    std::vector<float> best = Course(1.0f, 7);
+    EXPECT_NE(first, best) << "mistakes change the line";
 }
 
 } // namespace

@@ -59,8 +59,9 @@ TEST_F(ShippedLevelsTest, EveryLevelHasItsLengthOfRoadAndNeverCrossesItself) {
         double track = 0;
         for (size_t i = 0; i + 1 < level->splineList.size(); ++i)
             track += level->splineList[i]->Length();
-        EXPECT_GE(track, 100.0) << ref.path;
-        EXPECT_LE(track, 160.0) << ref.path;
+        // At 4 units a second, plus the finish's ten seconds, a level takes 25 to 40 seconds.
+        EXPECT_GE(track, 85.0) << ref.path;
+        EXPECT_LE(track, 120.0) << ref.path;
 
         // Samples one unit apart along the whole road, finish included; two that are far apart
         // along the road must be further apart than a road's width plus a margin.

@@ -2,8 +2,10 @@
 // builder's own frame.
 #include "game/runner/CreateCubes.h"
 #include "game/runner/BoardSpec.h"
+#include "game/runner/Finish.h"
 #include "platform/core/Log.h"
 #include "platform/core/Template.h"
+#include "platform/render/MeshRenderer.h"
 #include "support/GameTest.h"
 
 using namespace Game;
@@ -77,6 +79,59 @@ TEST_F(CreateCubesTest, BuildsOnCreateWhenAskedAndReportsAMissingTemplate) {
     broken.SpawnObjects();
     EXPECT_EQ(empty.ChildCount(), 0);
     EXPECT_EQ(log.Count(Engine::Log::Level::Error, "Finish/Missing"), 1);
+}
+
+TEST_F(CreateCubesTest, ALevelsHeightRebuildsTheColumnAsTheBoardsSteps) {
+    SceneObject& column = scene->CreateObject("Steps");
+    SceneObject& boardObject = scene->CreateObject("Board");
+    auto& board = boardObject.AddComponent<Finish>();
+    board.finishObjectType = Finish::FinishObjectType::VerticalBoard;
+    auto& tool = column.AddComponent<CreateCubes>();
+    tool.boardTemplate = StepTemplate();
+    tool.board = &board;
+    auto a = std::make_shared<Engine::Material>(), b = std::make_shared<Engine::Material>();
+    tool.stepMaterials = {{"A", a}, {"B", b}};
+    tool.numberOfObjects = 4;
+    tool.SpawnObjects();
+    ASSERT_EQ(board.boards.size(), 4u);
+
+    tool.SetStepCount(7);
+    Frames(1); // the old column goes at the end of the frame
+    ASSERT_EQ(column.ChildCount(), 7);
+    ASSERT_EQ(board.boards.size(), 7u);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(board.boards[static_cast<size_t>(i)].Get(), &column.Child(i));
+        EXPECT_EQ(column.Child(i).GetComponent<BoardSpec>()->Text(), std::to_string(i * 5));
+    }
+    tool.SetStepCount(7); // the same height builds nothing new
+    Frames(1);
+    EXPECT_EQ(column.ChildCount(), 7);
+    EXPECT_EQ(board.boards[0].Get(), &column.Child(0));
+    tool.SetStepCount(0); // never below one step
+    Frames(1);
+    EXPECT_EQ(column.ChildCount(), 1);
+}
+
+TEST_F(CreateCubesTest, StepsTakeTheAlternatingColours) {
+    auto step = std::make_unique<SceneObject>("Step");
+    step->AddComponent<Engine::MeshRenderer>();
+    std::vector<std::unique_ptr<SceneObject>> roots;
+    roots.push_back(std::move(step));
+    SceneObject& column = scene->CreateObject("Steps");
+    auto& tool = column.AddComponent<CreateCubes>();
+    tool.boardTemplate = {"Finish/PlainStep",
+                          Engine::Template::FromObjects("Finish/PlainStep", std::move(roots))};
+    auto a = std::make_shared<Engine::Material>(), b = std::make_shared<Engine::Material>();
+    tool.stepMaterials = {{"A", a}, {"B", b}};
+    tool.numberOfObjects = 5;
+    Engine::LogCapture log; // the plain step has no label
+    tool.SpawnObjects();
+    ASSERT_EQ(column.ChildCount(), 5);
+    for (int i = 0; i < 5; ++i) {
+        auto* renderer = column.Child(i).GetComponent<Engine::MeshRenderer>();
+        ASSERT_EQ(renderer->materials.size(), 1u);
+        EXPECT_EQ(renderer->materials[0].Get(), i % 2 ? b.get() : a.get()) << i;
+    }
 }
 
 } // namespace

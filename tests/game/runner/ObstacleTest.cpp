@@ -87,8 +87,14 @@ TEST_F(ObstacleTest, EachTakingKindTakesTheCupsItShould) {
         cups.clear();
         Stacker& stack = StackOf(3);
         Obstacle& obstacle = MakeObstacle(c.type, {2, 0, 30});
+        std::vector<std::pair<Obstacle::ObstacleType, int>> taken;
+        Obstacle::CupsTaken().Add(this, [&](Obstacle::ObstacleType t, int n) { taken.emplace_back(t, n); });
         obstacle.OnTriggerEnter(*cups[c.touched - 1]->GetCollider());
+        Obstacle::CupsTaken().Remove(this);
         EXPECT_EQ(Names(stack), c.stay);
+        // Its kind and the cups it took out of the stack, once.
+        EXPECT_EQ(taken, (std::vector<std::pair<Obstacle::ObstacleType, int>>{
+                             {c.type, 3 - static_cast<int>(c.stay.size())}}));
         int sum = 0;
         for (const std::string& name : c.stay)
             sum += name[1] - '0';
@@ -96,6 +102,19 @@ TEST_F(ObstacleTest, EachTakingKindTakesTheCupsItShould) {
         scene->DestroyImmediate(*runner);
         scene->DestroyImmediate(obstacle.GetObject());
     }
+}
+
+TEST_F(ObstacleTest, ALooseCupTakenIsNoCupTakenFromTheStack) {
+    Stacker& stack = StackOf(2);
+    StackableItem& loose = LooseCup({0, 0, 40}, {LookSpec{.money = 5}}, "Loose");
+    Frames(1);
+    int events = 0;
+    Obstacle::CupsTaken().Add(this, [&](Obstacle::ObstacleType, int) { ++events; });
+    MakeObstacle(Obstacle::ObstacleType::Destroyer, {0, 0, 40}).OnTriggerEnter(*loose.GetCollider());
+    Obstacle::CupsTaken().Remove(this);
+    EXPECT_FALSE(loose.GetObject().ActiveSelf());
+    EXPECT_EQ(stack.Stacks().size(), 2u);
+    EXPECT_EQ(events, 0);
 }
 
 TEST_F(ObstacleTest, OnlyCupsOnTheCupLayerAreTaken) {
