@@ -4,14 +4,12 @@
 #include "game/flow/GameplayController.h"
 #include "game/levels/LevelController.h"
 #include "game/runner/Finish.h"
-#include "game/runner/Glass.h"
 #include "game/runner/InputHandler.h"
 #include "game/runner/Obstacle.h"
 #include "game/runner/PlayerController.h"
 #include "game/runner/Preview.h"
 #include "game/runner/StackableItem.h"
 #include "game/runner/Stacker.h"
-#include "game/runner/UpgradeComponent.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Collider.h"
 
@@ -41,25 +39,19 @@ Preview* ShownLook(StackableItem& cup) {
     return shown;
 }
 
-int32_t DressingGain(const Engine::Ref<UpgradeComponent>& dressing) {
-    const UpgradeComponent* d = dressing.Get();
-    return d && !d->GetObject().ActiveInHierarchy() ? d->price : 0;
-}
-
-// What a gate of this type adds to one look (the value rules of Gate, Preview and
-// UpgradeComponent).
+// What a gate of this type adds to one look.
 float LookGain(const Preview& look, Gate::GateType type) {
     switch (type) {
     case Gate::GateType::Lemon:
-        return static_cast<float>(DressingGain(look.lemon));
+        return static_cast<float>(look.DressingGain(Preview::Dressing::Lemon));
     case Gate::GateType::Straw:
-        return static_cast<float>(DressingGain(look.straw));
+        return static_cast<float>(look.DressingGain(Preview::Dressing::Straw));
     case Gate::GateType::Umbrella:
-        return static_cast<float>(DressingGain(look.umbrella));
+        return static_cast<float>(look.DressingGain(Preview::Dressing::Umbrella));
     case Gate::GateType::Ice:
-        return static_cast<float>(DressingGain(look.ice));
+        return static_cast<float>(look.DressingGain(Preview::Dressing::Ice));
     case Gate::GateType::Liquid:
-        return look.CanTakeLiquid() && look.glass ? static_cast<float>(look.glass->liquidPrice) : 0.0f;
+        return static_cast<float>(look.LiquidGain());
     case Gate::GateType::ChangeCup:
         return 0;
     }

@@ -143,6 +143,24 @@ void Preview::ActivateDressing(Dressing d) {
                        " names no dressing");
 }
 
+int32_t Preview::DressingGain(Dressing d) const {
+    if (IsBuilt()) {
+        const UpgradeComponent* u = d == Dressing::Lemon      ? lemon.Get()
+                                    : d == Dressing::Straw    ? straw.Get()
+                                    : d == Dressing::Umbrella ? umbrella.Get()
+                                                              : ice.Get();
+        // A dressing already shown pays nothing more.
+        return u && !u->GetObject().ActiveInHierarchy() ? u->price : 0;
+    }
+    const UpgradeComponent* u = TemplatePart<UpgradeComponent>(DressingName(d));
+    return u ? u->price : 0;
+}
+
+int32_t Preview::LiquidGain() const {
+    const Glass* g = TheGlass();
+    return CanTakeLiquid() && g ? g->liquidPrice : 0;
+}
+
 void Preview::ActivateLemon() {
     ActivateDressing(Dressing::Lemon);
 }

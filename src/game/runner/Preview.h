@@ -65,12 +65,17 @@ public:
     // Whether the parts wait for the look to be shown.
     bool IsBuilt() const { return !parts || _built; }
 
+    enum class Dressing { Lemon, Straw, Umbrella, Ice, Count };
+    // What the next gate of a dressing, or of liquid, would add to this look's value: the bot
+    // weighs gates by it.
+    int32_t DressingGain(Dressing d) const;
+    int32_t LiquidGain() const;
+
     void OnCreate() override;
 
     static void Reflect(Engine::TypeBuilder<Preview>& t);
 
 private:
-    enum class Dressing { Lemon, Straw, Umbrella, Ice, Count };
     static const char* DressingName(Dressing d);
     Engine::Ref<UpgradeComponent>& DressingRef(Dressing d);
 
