@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 BENCH ?= OFF
 CMAKE_GEN := -G Ninja
 
-.PHONY: play test build deps release asan headless bench clean web serve web-build web-for-tests
+.PHONY: play test build deps release asan headless bench clean web serve web-build web-for-tests previews balance
 
 deps:
 	@scripts/install-deps.sh native
@@ -43,6 +43,14 @@ test: deps asan release web-for-tests
 bench: deps
 	@$(MAKE) --no-print-directory release BENCH=ON
 	@scripts/run-bench.sh
+
+# The designer's pictures and figures: every level from above in build/previews/ (with a contact
+# sheet), and the balancing report in build/balance/ (the bot at three skills over ten seeds).
+previews: release
+	@build/release/tools/tumbler-preview --all build/previews
+
+balance: release
+	@build/release/tools/tumbler-balance --jobs $(JOBS) --out build/balance
 
 clean:
 	rm -rf build
