@@ -12,6 +12,7 @@
 #include "platform/audio/openal/OpenALBackend.h"
 #include "platform/core/DeviceClock.h"
 #include "platform/render/Renderer.h"
+#include "platform/services/desktop/DesktopNotifications.h"
 #include "platform/services/desktop/DesktopServices.h"
 #include "platform/ui/UiSystem.h"
 
@@ -150,7 +151,14 @@ int main(int argc, char** argv) {
 #endif
     Game::GameHost host;
 #if defined(TUMBLER_HAS_WINDOW) && !defined(__EMSCRIPTEN__)
-    host.installServices = [](const Engine::AppOptions&) { Engine::DesktopServices::Install(); };
+    host.installServices = [](const Engine::AppOptions& options) {
+        Engine::DesktopServices::Install();
+        // A game in a window reminds its player through the desktop; headless runs keep the
+        // reminders in memory.
+        if (!options.headless && options.autoplay == 0)
+            Engine::LocalNotifications::Install(
+                std::make_shared<Engine::DesktopNotifications>("Tumbler Rush"));
+    };
     host.runWindowed = RunDesktop;
 #endif
 #ifdef __EMSCRIPTEN__

@@ -8,6 +8,9 @@
 //   window.tumbler.stats()     frame statistics since the last call: an array of records (draw
 //                              calls, see-through parts, shadow passes, ms per phase; at most 600)
 //   window.tumbler.firstFrameMs  milliseconds from navigation to the first drawn frame
+//   window.tumbler.notifications()  the reminders: permission, permission requests made,
+//                              pending [{id, title, at}], shown [{id, title, at}] (at: epoch ms)
+//   window.tumbler.skipNotificationTime(s)  moves the reminders' clock s seconds on (tests)
 (function() {
   var hook = window.tumbler = window.tumbler || {};
   hook.ready = false;
@@ -26,6 +29,20 @@
   hook.act = function(name) {
     var index = hook.actions().indexOf(name);
     return index >= 0 && Module['_tumbler_hook_act'](index) === 1;
+  };
+  hook.notifications = function() {
+    var notes = Module['tumblerNotes'];
+    if (!notes) return null;
+    return {
+      permission: notes.permission(), requests: notes.requests, shown: notes.shown.slice(),
+      pending: Object.keys(notes.pending).map(function(id) { return notes.pending[id]; }),
+    };
+  };
+  hook.skipNotificationTime = function(seconds) {
+    var notes = Module['tumblerNotes'];
+    if (!notes) return;
+    notes.offsetMs += seconds * 1000;
+    notes.check();
   };
   var pageFirstFrame = Module['onFirstFrame'];
   Module['onFirstFrame'] = function() {

@@ -179,6 +179,44 @@ const cases = {
     }
   },
 
+  // Reminders: nothing asks for the permission at load; a tap on the settings screen's reminders
+  // switch does. Granted, the come-back and login reminders wait in the page and are shown when
+  // their time comes (the page's timer, moved on by a day here).
+  async remindersAskFromATapAndShowWhenDue() {
+    const b = await openBrowser({ buildDir });
+    try {
+      await b.page.goto(b.url);
+      await waitFor(b.page, 'the menu', (s) => s.state === 'Menu', MENU_MS);
+      const notes = () => b.page.evaluate(() => window.tumbler.notifications());
+      let n = await notes();
+      assert.equal(n.requests, 0, 'no permission request at load');
+      assert.deepEqual(n.pending.map((x) => x.id).sort(), [100, 101], JSON.stringify(n.pending));
+      const comeBack = n.pending.find((x) => x.id === 100);
+      const hours = (comeBack.at - Date.now()) / 3600000;
+      assert.ok(hours > 23.9 && hours <= 24, `the come-back reminder is a day away: ${hours} h`);
+
+      await press(b, /SettingsButton$/, 'settings');
+      assert.equal(n.permission, 'default', 'not asked yet');
+      await press(b, /Reminders\/Toggle$/, 'reminders');
+      n = await notes();
+      assert.equal(n.requests, 1, 'asked from the tap');
+      await b.page.context().grantPermissions(['notifications']);
+      n = await notes();
+      assert.equal(n.permission, 'granted');
+      await b.page.evaluate(() => window.tumbler.skipNotificationTime(25 * 3600));
+      const shown = await b.page.waitForFunction(() => {
+        const x = window.tumbler.notifications();
+        return x.shown.length >= 2 ? x.shown : null;
+      }, null, { timeout: 5000 }).then((h) => h.jsonValue());
+      assert.deepEqual(shown.map((x) => x.title).sort(),
+        ['Daily Login Reward is Ready', 'Your cups are waiting!']);
+      assert.deepEqual((await notes()).pending, []);
+      assert.deepEqual(errorLines(b), []);
+    } finally {
+      await b.close();
+    }
+  },
+
   // Sound starts with the first touch and sleeps while the page is hidden; a lost WebGL
   // context stops the drawing, and the picture comes back when the browser restores it.
   async soundFollowsThePageAndDrawingSurvivesALostContext() {

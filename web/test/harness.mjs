@@ -91,11 +91,11 @@ export async function drag(page, cdp, from, to, { steps = 12, stepMs = 16 } = {}
   await touch(cdp, 'touchEnd', []);
 }
 
-// Taps the centre of the button on screen whose name matches, with a real touch, once its centre
+// Taps the centre of the button on screen whose name (or path) matches, with a real touch, once its centre
 // has come to rest (panels slide and pop in; a pulsing button keeps its centre); returns its path.
 // Fails when the screen shows no such button a finger can press.
 export async function press(b, pattern, what, timeoutMs = 15000) {
-  const find = (s) => s.buttons.find((button) => pattern.test(button.name));
+  const find = (s) => s.buttons.find((button) => pattern.test(button.name) || pattern.test(button.path));
   const end = Date.now() + timeoutMs;
   let previous = null;
   for (;;) {

@@ -3,6 +3,7 @@
 #include "platform/core/DeviceClock.h"
 #include "platform/core/FrameStats.h"
 #include "platform/input/Input.h"
+#include "platform/services/LocalNotifications.h"
 #include "platform/services/PreferenceStore.h"
 #include "platform/services/SaveFileStore.h"
 
@@ -17,6 +18,7 @@ void GameLoop::Frame(float realDelta) {
     // At most one write per frame, only when something changed.
     PreferenceStore::Current().Flush();
     SaveFileStore::Current().Flush();
+    LocalNotifications::Current().Update();
     if (afterFrame) afterFrame(frame);
 }
 

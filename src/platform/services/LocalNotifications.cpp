@@ -65,6 +65,20 @@ const LocalNotifications::Notification* MemoryNotifications::Find(int id) const 
     return nullptr;
 }
 
+std::vector<LocalNotifications::Notification> MemoryNotifications::TakeDue(DateTime now) {
+    std::vector<Notification> due;
+    for (const auto& n : _pending)
+        if (n.fireTime <= now) due.push_back(n);
+    std::erase_if(_pending, [now](const Notification& n) { return n.fireTime <= now; });
+    return due;
+}
+
+const LocalNotifications::Channel* MemoryNotifications::FindChannel(const std::string& id) const {
+    for (const auto& c : _channels)
+        if (c.id == id) return &c;
+    return nullptr;
+}
+
 void RecordingNotifications::RegisterChannel(const Channel& channel) {
     _calls.push_back({Call::Kind::RegisterChannel, 0, channel.id});
     MemoryNotifications::RegisterChannel(channel);
@@ -78,6 +92,11 @@ void RecordingNotifications::Schedule(const Notification& notification) {
 void RecordingNotifications::Cancel(int id) {
     _calls.push_back({Call::Kind::Cancel, id, ""});
     MemoryNotifications::Cancel(id);
+}
+
+void RecordingNotifications::RequestPermission() {
+    ++_permissionRequests;
+    if (permission == Permission::NotAsked) permission = answer;
 }
 
 void RecordingNotifications::CancelAll() {

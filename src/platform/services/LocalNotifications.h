@@ -1,6 +1,11 @@
 // LocalNotifications: the operating system's scheduled local notifications. Notifications go out
 // on a registered channel under an explicit id; scheduling an id again replaces the earlier one.
 // A fire time at or before now is handed over unchanged: the service decides what to do.
+//
+// Backends: MemoryNotifications (headless runs, the default: kept, never shown), the desktop's
+// freedesktop notification service (DesktopNotifications) and the browser's Notification API
+// (BrowserNotifications). The last two keep the schedule while the game runs and show what comes
+// due then: nothing is shown while the game is closed.
 #pragma once
 
 #include "platform/core/DeviceClock.h"
@@ -34,6 +39,10 @@ public:
         bool operator==(const Notification&) const = default;
     };
 
+    // Whether notifications may be shown; NotAsked until the user has been asked, where the
+    // platform asks at all.
+    enum class Permission { Granted = 0, Denied = 1, NotAsked = 2 };
+
     virtual ~LocalNotifications() = default;
     virtual void RegisterChannel(const Channel& channel) = 0;
     virtual void Schedule(const Notification& notification) = 0;
@@ -41,6 +50,14 @@ public:
     virtual void CancelAll() = 0;
     // Scheduled and not cancelled, in id order.
     virtual std::vector<Notification> Pending() const = 0;
+
+    virtual Permission GetPermission() const { return Permission::Granted; }
+    // Asks the user where the platform needs it. Call it from the handling of a tap: browsers
+    // refuse a request made otherwise (and never ask at load).
+    virtual void RequestPermission() {}
+    // Shows what has come due (backends that keep the schedule); the game loop calls it every
+    // frame, so it returns at once when nothing is due.
+    virtual void Update() {}
 
     // The device time `seconds` from now (fractions of a second are dropped).
     static DateTime FireTimeIn(double seconds) { return DeviceClock::Now().AddSeconds(seconds); }
@@ -61,6 +78,11 @@ public:
     const std::vector<Channel>& Channels() const { return _channels; }
     const Notification* Find(int id) const;
 
+protected:
+    // Takes out and returns the notifications due at `now` (fire time at or before it), in id order.
+    std::vector<Notification> TakeDue(DateTime now);
+    const Channel* FindChannel(const std::string& id) const;
+
 private:
     std::vector<Channel> _channels;
     std::vector<Notification> _pending; // sorted by id
@@ -77,15 +99,23 @@ public:
         bool operator==(const Call&) const = default;
     };
 
+    // What GetPermission reports; a request turns NotAsked into `answer`.
+    Permission permission = Permission::Granted;
+    Permission answer = Permission::Granted;
+
     void RegisterChannel(const Channel& channel) override;
     void Schedule(const Notification& notification) override;
     void Cancel(int id) override;
     void CancelAll() override;
+    Permission GetPermission() const override { return permission; }
+    void RequestPermission() override;
+    int PermissionRequests() const { return _permissionRequests; }
     const std::vector<Call>& Calls() const { return _calls; }
     void ClearCalls() { _calls.clear(); }
 
 private:
     std::vector<Call> _calls;
+    int _permissionRequests = 0;
 };
 
 } // namespace Engine

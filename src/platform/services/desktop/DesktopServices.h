@@ -8,8 +8,9 @@ class DesktopServices {
 public:
     // Preference store and save file in the data folder, analytics log there, reachability and
     // browser through the OS, the culture and language from the locale environment. Services
-    // without a device counterpart keep their defaults (local social start-up, logging review,
-    // in-memory notifications, logging haptics, never muted).
+    // without a device counterpart keep their defaults (local social start-up, in-memory
+    // notifications, logging haptics, never muted); the program installs the desktop
+    // notifications for a game in a window (DesktopNotifications) and the game its store review.
     static void Install();
     // Writes the stores' pending changes; the main loop calls it once per frame and at exit.
     static void FlushStores();

@@ -5,6 +5,7 @@
 #include "platform/services/Localization.h"
 #include "platform/services/PreferenceStore.h"
 #include "platform/services/SaveFileStore.h"
+#include "platform/services/web/WebNotifications.h"
 
 #include <emscripten/emscripten.h>
 
@@ -207,6 +208,7 @@ void WebServices::Install() {
     AnalyticsClient::Install(std::make_shared<ConsoleAnalyticsClient>());
     Haptics::Install(std::make_shared<VibrationHaptics>());
     AppInfo::Install(std::make_shared<BrowserAppInfo>());
+    LocalNotifications::Install(std::make_shared<BrowserNotifications>());
 
     Culture::SetCurrent(Culture::FromName(TakeString(tumbler_language())));
     Localization::Current().DetectLanguage();

@@ -5,8 +5,9 @@
 //   haptics                       the vibration API where the browser has one
 //   reachability, open a page     navigator.onLine; window.open (http and https only)
 //   culture, language             navigator.language
-// Services without a browser counterpart keep their defaults (local social start-up, logging
-// review, in-memory notifications, never muted).
+//   local notifications           the Notification API, scheduled by a page timer (WebNotifications.h)
+// Services without a browser counterpart keep their defaults (local social start-up, never
+// muted); the game installs the store review itself.
 #pragma once
 
 #include "platform/services/Analytics.h"
