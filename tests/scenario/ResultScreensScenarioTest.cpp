@@ -77,7 +77,20 @@ protected:
         Run(60);
         EXPECT_FALSE(Get<FadePanel>("UI/Canvas/FadePanel").RunningCycles()) << "the cover has opened again";
         EXPECT_EQ(LevelSaveData::GetLevel(), savedLevel);
+        // The in-level counter starts the next level at 0; what the success screen paid is gold.
         EXPECT_EQ(GameManager::Instance()->gameplayController->mainCurrency->GetCurrentAmount(), 0);
+    }
+    int32_t StoredGold() const { return prefs->GetInt("GoldCurrency", 0); }
+    // The success screen's payment lands in the gold store once its coins have flown into the
+    // menu's gold counter: exactly `amount` on top of `before`, once.
+    void ExpectGoldPaid(int32_t before, int32_t amount) {
+        EXPECT_TRUE(RunUntil([&] { return StoredGold() != before; }, 3)) << "the payment lands";
+        EXPECT_EQ(StoredGold(), before + amount);
+        Run(180);
+        EXPECT_EQ(StoredGold(), before + amount) << "and only once";
+        EXPECT_EQ(Get<Engine::UI::Text>("UI/Canvas/MenuPanel/Gold/Amount").GetText(),
+                  std::to_string(before + amount))
+            << "the menu's gold counter shows it";
     }
     std::vector<std::string> DesignEvents() const {
         std::vector<std::string> names;
@@ -108,6 +121,7 @@ TEST_F(ResultScreensScenarioTest, LaunchPlayClaimAtTheMultiplierAndBackToTheNext
     Run(20);
     const std::string offer =
         Get<Engine::UI::Text>("UI/Canvas/FinishSuccessPanel/Multiplier/Claim/Amount").GetText();
+    const int32_t goldOfTheLevel = StoredGold();
     Tap("FinishSuccessPanel/Multiplier/Claim");
     EXPECT_FALSE(dial.GetObject().ActiveSelf()) << "claimed: the dial is gone";
     EXPECT_TRUE(PlayerPrefKeys::GetDidClaimRewardMultiplier());
@@ -119,6 +133,7 @@ TEST_F(ResultScreensScenarioTest, LaunchPlayClaimAtTheMultiplierAndBackToTheNext
         },
         1));
     ExpectMenuWithNextLevelBehindTheFade(2);
+    ExpectGoldPaid(goldOfTheLevel, std::stoi(offer));
     EXPECT_EQ(Get<Engine::UI::Text>("UI/Canvas/MenuPanel/MainMenu/LevelPill/Level").GetText(), "LEVEL 2");
 
     // The second level's claim takes the rewarded path.
@@ -138,9 +153,11 @@ TEST_F(ResultScreensScenarioTest, TheSkipAppearsAfterTwoSecondsAndReturnsAtOnce)
     EXPECT_FALSE(Shown("FinishSuccessPanel/Multiplier/Skip"));
     ASSERT_TRUE(RunUntil([&] { return Shown("FinishSuccessPanel/Multiplier/Skip"); }, 3));
     Run(70); // the label has faded in
+    const int32_t goldOfTheLevel = StoredGold();
     Tap("FinishSuccessPanel/Multiplier/Skip");
     EXPECT_EQ(State(), GameState::Menu) << "a skip returns at once";
     ExpectMenuWithNextLevelBehindTheFade(2);
+    ExpectGoldPaid(goldOfTheLevel, RewardMultiplier::BaseGold);
     EXPECT_FALSE(PlayerPrefKeys::GetDidClaimRewardMultiplier());
     for (const auto& line : log.Lines())
         if (line.level == Engine::Log::Level::Error) ADD_FAILURE() << line.text;

@@ -123,8 +123,9 @@ const cases = {
       await canvasIsDrawn(b);
 
       console.log(`  claim: tapped ${await press(b, /^Claim/i, 'claim')}`);
-      const back = await waitFor(b.page, 'the menu again', (s) => s.state === 'Menu', 30000);
-      assert.ok(back.gold >= success.gold);
+      await waitFor(b.page, 'the menu again', (s) => s.state === 'Menu', 30000);
+      // The claim is paid as gold once the menu is back: its coins fly into the gold counter.
+      const back = await waitFor(b.page, 'the claim paid as gold', (s) => s.gold > success.gold, 10000);
 
       await b.page.reload();
       const reloaded = await waitFor(b.page, 'the menu after a reload', (s) => s.state === 'Menu', MENU_MS);

@@ -1,8 +1,9 @@
 #include "game/results/RewardMultiplier.h"
 
-#include "game/economy/CurrencyController.h"
+#include "game/economy/CurrencyManager.h"
+#include "game/economy/CurrencySaveController.h"
+#include "game/flow/EventManager.h"
 #include "game/flow/GameManager.h"
-#include "game/flow/GameplayController.h"
 #include "game/persistence/PlayerPrefKeys.h"
 #include "game/ui/ExtensionMethod.h"
 #include "platform/core/Log.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 namespace Game {
 
@@ -21,12 +23,6 @@ using Engine::Tween;
 using Engine::Vec3;
 
 namespace {
-CurrencyController* MainCurrency() {
-    GameManager* manager = GameManager::Instance();
-    if (!manager || !manager->gameplayController) return nullptr;
-    return manager->gameplayController->mainCurrency.Get();
-}
-
 void SetZ(Engine::SceneObject& object, float degrees) {
     object.SetLocalEulerAngles(Vec3(0.0f, 0.0f, degrees));
 }
@@ -118,6 +114,7 @@ void RewardMultiplier::SetUp() {
 
 void RewardMultiplier::OnDestroy() {
     _arrowTween.Kill();
+    EventManager::GameStateChanged().Remove(this);
     if (skipButton) skipButton->onClick.Remove(this);
     if (claimButton) claimButton->onClick.Remove(this);
 }
@@ -224,7 +221,7 @@ void RewardMultiplier::ClaimGoldReward() {
 
 void RewardMultiplier::PayClaim() {
     const int32_t reward = Reward(_originalGold, _multiplier);
-    if (CurrencyController* counter = MainCurrency()) counter->AddCurrencyNoAnim(reward);
+    PayAsGold(reward);
     ShowGold(_originalGold, reward);
     PlayerPrefKeys::SetDidClaimRewardMultiplier(true);
 }
@@ -251,8 +248,23 @@ void RewardMultiplier::ShowGold(int32_t originalGold, int32_t reward) {
 }
 
 void RewardMultiplier::SkipReward() {
-    if (CurrencyController* counter = MainCurrency()) counter->AddCurrencyNoAnim(_originalGold);
+    PayAsGold(_originalGold);
     ReturnMenu();
+}
+
+void RewardMultiplier::PayAsGold(int32_t amount) {
+    if (!_paymentPending)
+        EventManager::GameStateChanged().Add(this, [this](GameState, GameState newState) {
+            if (newState != GameState::Menu) return;
+            EventManager::GameStateChanged().Remove(this);
+            _paymentPending = false;
+            const int32_t paid = std::exchange(_goldToPay, 0);
+            // The coins are what the player watches arrive; the amount lands with them.
+            if (paid > 0)
+                CurrencyManager::OnCurrencyEarned(CurrencyType::Gold, Engine::Vec2(0.5f, 0.5f), PaidCoins, paid);
+        });
+    _paymentPending = true;
+    _goldToPay = CurrencySaveController::SaturatingAdd(_goldToPay, amount);
 }
 
 void RewardMultiplier::ReturnMenu() {

@@ -2,7 +2,9 @@
 // multiplier slots; the claim button pays the base amount times the slot under the arrow, the
 // skip button (shown after two seconds) pays the base amount alone; either way the game then
 // returns to the menu. The first claim ever is free; later claims take the rewarded path (its
-// icon and a design event) and pay the same.
+// icon and a design event) and pay the same. What is paid is gold: once the menu is back, its
+// coins fly from the middle of the screen into the menu's gold counter, which stores the amount
+// as they land (the in-level counter is set back to 0 for the next level, so it cannot hold it).
 #pragma once
 
 #include "platform/core/Component.h"
@@ -33,6 +35,8 @@ public:
 class RewardMultiplier : public Engine::Component {
 public:
     static constexpr int32_t BaseGold = 100;
+    // Coins that fly into the gold counter with a payment.
+    static constexpr int32_t PaidCoins = 12;
     static constexpr int SlotCount = 5;
 
     Engine::Ref<Engine::UI::Image> arrow;
@@ -79,6 +83,7 @@ private:
     void ClaimGoldReward();
     void PayClaim();
     void SkipReward();
+    void PayAsGold(int32_t amount);
     void ShowGold(int32_t originalGold, int32_t reward);
     void ReturnMenu();
     float MultiplierOf(int slot) const;
@@ -88,6 +93,8 @@ private:
     int _slot = 0;
     Engine::TweenHandle _arrowTween;
     bool _setUp = false;
+    int32_t _goldToPay = 0; // paid when the menu is back
+    bool _paymentPending = false;
 };
 
 } // namespace Game

@@ -1,6 +1,6 @@
 // Fixture for the result screens: the UI fixture plus a state machine that has reached the end
-// of a level, a gameplay controller whose in-level counter (mainCurrency) takes the payments,
-// and a recording player of sound requests.
+// of a level, a gameplay controller with its in-level counter (mainCurrency), the gold counter
+// that takes the success screen's payments, and a recording player of sound requests.
 #pragma once
 
 #include "../ui/UiFixture.h"
@@ -23,6 +23,7 @@ protected:
         managers.SetActive(false);
         auto data = std::make_shared<Game::CurrencyData>();
         (*data)[Game::CurrencyType::InGameCurrency] = {0, "", {}};
+        (*data)[Game::CurrencyType::Gold] = {0, "", {}};
         managers.AddComponent<Game::CurrencyManager>().currencyData.asset = data;
         gameManager = &managers.AddComponent<Game::GameManager>();
         controller = &managers.AddComponent<Game::GameplayController>();
@@ -32,8 +33,13 @@ protected:
         counter = &money.AddComponent<Game::CurrencyController>();
         counter->currencyType = Game::CurrencyType::InGameCurrency;
         controller->mainCurrency = counter;
+        Engine::SceneObject& goldObject = scene->CreateObject("Gold");
+        goldObject.SetActive(false);
+        gold = &goldObject.AddComponent<Game::CurrencyController>();
+        gold->currencyType = Game::CurrencyType::Gold;
         managers.SetActive(true);
         money.SetActive(true);
+        goldObject.SetActive(true);
         Game::AudioRequest::SetPlayer(this, [this](Game::AudioType t, float) { sounds.push_back(t); });
         Step(); // Intro
     }
@@ -56,6 +62,8 @@ protected:
     Game::GameManager* gameManager = nullptr;
     Game::GameplayController* controller = nullptr;
     Game::CurrencyController* counter = nullptr;
+    Game::CurrencyController* gold = nullptr;
+    int32_t StoredGold() const { return prefs->GetInt("GoldCurrency", 0); }
     std::vector<Game::AudioType> sounds;
 };
 

@@ -161,7 +161,7 @@ TEST_F(RewardMultiplierTest, TheFirstClaimIsFreeAndLaterOnesTakeTheRewardedPath)
     EXPECT_FALSE(multiplier->rewardedIcon->IsEnabled());
     SwingTo(4); // 1.234
     multiplier->claimButton->Press();
-    EXPECT_EQ(counter->GetCurrentAmount(), 123) << "the full multiplied amount, truncated";
+    EXPECT_EQ(counter->GetCurrentAmount(), 0) << "nothing goes to the in-level counter";
     EXPECT_TRUE(DesignEvents().empty()) << "the free claim sends no design event";
     EXPECT_TRUE(PlayerPrefKeys::GetDidClaimRewardMultiplier());
     EXPECT_FALSE(multiplier->GetObject().ActiveSelf()) << "hidden at once; a second press is impossible";
@@ -180,6 +180,12 @@ TEST_F(RewardMultiplierTest, TheFirstClaimIsFreeAndLaterOnesTakeTheRewardedPath)
     Step(3); // 1.5 s after the press
     EXPECT_EQ(gameManager->CurrentGameState(), GameState::Menu);
     EXPECT_FALSE(multiplier->IsSwinging());
+    // Back in the menu the claim is paid as gold: its coins fly into the gold counter, which
+    // stores the full multiplied amount, truncated, as they land.
+    EXPECT_EQ(StoredGold(), 0);
+    Step(110);
+    EXPECT_EQ(StoredGold(), 123);
+    EXPECT_EQ(gold->GetCurrentAmount(), 123);
 
     // The next level: the rewarded path, paying the same.
     gameManager->StartGameplay();
@@ -190,8 +196,10 @@ TEST_F(RewardMultiplierTest, TheFirstClaimIsFreeAndLaterOnesTakeTheRewardedPath)
     EXPECT_TRUE(multiplier->rewardedIcon->IsEnabled());
     SwingTo(2); // 1.5
     multiplier->claimButton->Press();
-    EXPECT_EQ(counter->GetCurrentAmount(), 150);
     EXPECT_EQ(DesignEvents(), (std::vector<std::string>{"GoldMultiplierRewardedClaimed"}));
+    Step(100 + 110);
+    EXPECT_EQ(gameManager->CurrentGameState(), GameState::Menu);
+    EXPECT_EQ(StoredGold(), 123 + 150);
 }
 
 TEST_F(RewardMultiplierTest, TheSkipShowsAfterTwoSecondsAndPaysTheBaseAtOnce) {
@@ -212,9 +220,11 @@ TEST_F(RewardMultiplierTest, TheSkipShowsAfterTwoSecondsAndPaysTheBaseAtOnce) {
     std::vector<std::string> shown;
     counter->onTextChanged = [&](const std::string& text) { shown.push_back(text); };
     multiplier->skipButton->Press();
-    // Paid into the in-level counter, which the menu's next level then sets back to 0.
-    EXPECT_EQ(shown, (std::vector<std::string>{"100", "0"}));
     EXPECT_EQ(gameManager->CurrentGameState(), GameState::Menu) << "a skip returns at once";
+    // The in-level counter is only set back to 0 for the next level; the base is paid as gold.
+    EXPECT_EQ(shown, (std::vector<std::string>{"0"}));
+    Step(110);
+    EXPECT_EQ(StoredGold(), 100);
     EXPECT_FALSE(multiplier->IsSwinging());
     EXPECT_FALSE(PlayerPrefKeys::GetDidClaimRewardMultiplier()) << "a skip leaves the free claim";
 }
