@@ -73,6 +73,9 @@ void TweenService::AdvanceTweens() {
         // The entry may move when callbacks add tweens, the state itself stays put.
         Detail::TweenState* s = _tweens[i].get();
         if (s->Done() || s->nested || s->paused || s->createdFrame >= frame) continue;
+        // Game time stands still at time scale 0: nothing on it moves or ends, not even a
+        // delayed call of 0 seconds.
+        if (!s->realTime && time.timeScale == 0) continue;
         Detail::Advance(*s, s->realTime ? time.unscaledDeltaTime : time.deltaTime);
     }
     std::erase_if(_tweens,
@@ -237,6 +240,7 @@ void TweenService::ResumeRoutines(bool endOfFrame) {
             break;
         case Wait::Kind::Seconds:
         case Wait::Kind::RealSeconds:
+            if (r.kind == Wait::Kind::Seconds && time.timeScale == 0) break; // game time stands still
             r.remaining -= r.kind == Wait::Kind::Seconds ? time.deltaTime : time.unscaledDeltaTime;
             if (r.remaining <= WaitEpsilon) {
                 r.carry = std::max(0.0, -r.remaining);

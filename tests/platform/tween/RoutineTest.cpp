@@ -80,6 +80,20 @@ TEST_F(RoutineTest, GameSecondsFollowTheTimeScaleWhileRealSecondsDoNot) {
     EXPECT_EQ(real, 4);
 }
 
+TEST_F(RoutineTest, AWaitOfZeroGameSecondsLastsWhileTheTimeScaleIsZero) {
+    int steps = 0;
+    scene->GetTime().timeScale = 0;
+    Routine::Start(*owner, [&] {
+        ++steps;
+        return steps < 3 ? Wait::Seconds(0) : Wait::Done();
+    });
+    Frames(30);
+    EXPECT_EQ(steps, 1);
+    scene->GetTime().timeScale = 1;
+    Frames(3);
+    EXPECT_EQ(steps, 3);
+}
+
 TEST_F(RoutineTest, AOneSecondTickDoesNotDriftWithFramesThatDoNotDivideIt) {
     int ticks = 0;
     Routine::Start(*owner, [&] {

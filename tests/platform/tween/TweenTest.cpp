@@ -171,6 +171,25 @@ TEST_F(TweenTest, GameTimeStopsAtTimeScaleZeroWhileRealTimeGoesOn) {
     EXPECT_TRUE(gameCall);
 }
 
+// Nothing on game time ends while it stands still, whatever its length: a delayed call of 0 s,
+// a tween of no duration, a sequence of callbacks only; real-time ones go on.
+TEST_F(TweenTest, NothingOnGameTimeEndsAtTimeScaleZeroNotEvenInZeroSeconds) {
+    auto& target = Make("Target");
+    std::vector<std::string> calls;
+    scene->GetTime().timeScale = 0;
+    Tween::DelayedCall(0, [&] { calls.push_back("delayed"); });
+    Tween::MoveLocalX(target, 3, 0).OnComplete([&] { calls.push_back("tween"); });
+    Tween::Sequence().AppendCallback([&] { calls.push_back("sequence"); });
+    Tween::DelayedCall(
+        0, [&] { calls.push_back("real"); }, true);
+    Run(1.0f);
+    EXPECT_EQ(calls, std::vector<std::string>{"real"});
+    EXPECT_FLOAT_EQ(target.LocalPosition().x, 0.0f);
+    scene->GetTime().timeScale = 1;
+    Frames(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"real", "delayed", "tween", "sequence"}));
+}
+
 TEST_F(TweenTest, KillStopsWhereItIsWhileCompleteJumpsToTheEndAndRunsTheCallback) {
     auto& killed = Make("Killed");
     auto& completed = Make("Completed");
