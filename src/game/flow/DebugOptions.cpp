@@ -6,6 +6,8 @@
 #include "platform/core/Statics.h"
 #include "platform/services/DebugConsole.h"
 
+#include <limits>
+
 namespace Game {
 
 namespace {
@@ -39,7 +41,7 @@ void DebugOptions::Reflect(Engine::TypeBuilder<DebugOptions>& t) {
         .Action("ClearPreferences", &DebugOptions::ClearPreferences)
         .Property(
             "GoToLevel", [](DebugOptions& o) { return o.GetGoToLevel(); },
-            [](DebugOptions& o, int v) { o.SetGoToLevel(v); });
+            [](DebugOptions& o, int v) { o.SetGoToLevel(v); }, 1, std::numeric_limits<int32_t>::max());
 }
 
 void DebugOptions::NextLevel() {
@@ -63,6 +65,7 @@ int32_t DebugOptions::GetGoToLevel() const {
 }
 
 void DebugOptions::SetGoToLevel(int32_t level) {
+    if (level < 1) return; // there is no level before the first (and level - 1 must not overflow)
     if (auto* c = Controller()) c->GotoLevel(level - 1);
 }
 

@@ -155,6 +155,9 @@ struct PropertyInfo {
     std::string name;
     std::function<int(void* object)> get;
     std::function<void(void* object, int value)> set;
+    // The values the setter takes; others are refused before it is called.
+    int min = std::numeric_limits<int>::min();
+    int max = std::numeric_limits<int>::max();
 };
 
 struct TypeInfo {
@@ -583,7 +586,8 @@ public:
         for (const PropertyInfo& bp : base.properties)
             _info.properties.push_back(
                 {bp.name, [g = bp.get](void* o) { return g(static_cast<B*>(static_cast<T*>(o))); },
-                 [s = bp.set](void* o, int v) { s(static_cast<B*>(static_cast<T*>(o)), v); }});
+                 [s = bp.set](void* o, int v) { s(static_cast<B*>(static_cast<T*>(o)), v); }, bp.min,
+                 bp.max});
         return *this;
     }
 
@@ -610,10 +614,12 @@ public:
         return *this;
     }
 
-    // An integer property that the debug console can read and edit.
-    TypeBuilder& Property(const char* name, std::function<int(T&)> get, std::function<void(T&, int)> set) {
+    // An integer property that the debug console can read and edit, taking min to max.
+    TypeBuilder& Property(const char* name, std::function<int(T&)> get, std::function<void(T&, int)> set,
+                          int min = std::numeric_limits<int>::min(),
+                          int max = std::numeric_limits<int>::max()) {
         _info.properties.push_back({name, [get](void* o) { return get(*static_cast<T*>(o)); },
-                                    [set](void* o, int v) { set(*static_cast<T*>(o), v); }});
+                                    [set](void* o, int v) { set(*static_cast<T*>(o), v); }, min, max});
         return *this;
     }
 

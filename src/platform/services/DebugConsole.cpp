@@ -165,7 +165,12 @@ DebugOptionSet::Result DebugOptionSet::Set(std::string_view name, Value value) {
     void* object = _resolve();
     if (!object) return Error("the options object is gone");
     if (found->property) {
-        found->property->set(object, j.get<int>());
+        const PropertyInfo& p = *found->property;
+        const int v = j.get<int>();
+        if (v < p.min || v > p.max)
+            return Error(Quoted(name) + " takes " + std::to_string(p.min) + " to " + std::to_string(p.max) +
+                         ", not " + std::to_string(v));
+        p.set(object, v);
         return Get(name);
     }
     LoadContext ctx("debug console");

@@ -4,6 +4,8 @@
 #include "platform/core/Log.h"
 #include "support/TestScene.h"
 
+#include <limits>
+
 using namespace Engine;
 using Kind = DebugOptionSet::Kind;
 using Value = DebugOptionSet::Value;
@@ -22,7 +24,8 @@ struct Options {
     void NextLevel() { ++nextCalls; }
     static void Reflect(TypeBuilder<Options>& t) {
         t.Property(
-             "GoToLevel", [](Options& o) { return o.level; }, [](Options& o, int v) { o.level = v - 1; })
+             "GoToLevel", [](Options& o) { return o.level; }, [](Options& o, int v) { o.level = v - 1; }, 1,
+             std::numeric_limits<int>::max())
             .Action("NextLevel", &Options::NextLevel)
             .Action("ClearPreferences", [](Options& o) { o.level = 1; })
             .Field("godMode", &Options::godMode)
@@ -90,6 +93,11 @@ TEST_F(DebugConsoleTest, ExplainsEveryRefusal) {
         {"bad float text", set.SetFromText("speed", "fast"), "\"speed\" takes a number, not \"fast\""},
         {"int overflow text", set.SetFromText("lives", "99999999999"),
          "\"lives\" takes a whole number, not \"99999999999\""},
+        // A property is bounded like every other input: its setter never sees what it cannot take.
+        {"below a property's range", set.Set("GoToLevel", std::numeric_limits<int>::min()),
+         "\"GoToLevel\" takes 1 to 2147483647, not -2147483648"},
+        {"below a property's range in text", set.SetFromText("GoToLevel", "0"),
+         "\"GoToLevel\" takes 1 to 2147483647, not 0"},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(c.result.ok) << c.what;
