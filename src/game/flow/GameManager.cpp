@@ -125,7 +125,10 @@ void GameManager::CheckConnectionAndStartGameplay() {
     _connectionTween.Kill();
     bool offline =
         Engine::AppInfo::Current().InternetReachability() == Engine::AppInfo::Reachability::NotReachable;
-    if (offline && gameSettings && gameSettings->checkInternetConnection) {
+    // `--offline` forces the check on for its run, so the no-connection screen can be tried.
+    const bool check =
+        (gameSettings && gameSettings->checkInternetConnection) || Engine::AppInfo::IsForcedOffline();
+    if (offline && check) {
         Engine::Ref<GameManager> self(this);
         _connectionTween = Engine::Tween::DelayedCall(
             5.0f,

@@ -176,6 +176,20 @@ TEST_F(GameManagerTest, OfflineIsIgnoredWhenTheCheckIsOff) {
     EXPECT_EQ(manager->CurrentGameState(), GameState::Gameplay);
 }
 
+// `--offline` shows the no-connection screen even where the content has the check off.
+TEST_F(GameManagerTest, ForcedOfflineTurnsTheCheckOnForTheRun) {
+    ToMenu();
+    Engine::AppInfo::ForceOffline(true);
+    manager->CheckConnectionAndStartGameplay();
+    EXPECT_EQ(manager->CurrentGameState(), GameState::NoConnection);
+    EXPECT_FALSE(controller->IsActive());
+    Frames(301);
+    EXPECT_EQ(manager->CurrentGameState(), GameState::NoConnection) << "still offline at the re-check";
+    Engine::AppInfo::ForceOffline(false);
+    Frames(300);
+    EXPECT_EQ(manager->CurrentGameState(), GameState::Menu);
+}
+
 TEST_F(GameManagerTest, FinishedInTheMenuStillMovesToTheResult) {
     ToMenu();
     EventManager::OnGameplayFinished(true);
