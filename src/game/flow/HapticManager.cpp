@@ -4,8 +4,15 @@
 
 namespace Game {
 
+namespace {
+[[maybe_unused]] const bool g_vibrationGate = [] {
+    Engine::Haptics::SetGate([] { return GameManager::IsVibrationEnabled(); });
+    return true;
+}();
+} // namespace
+
 void HapticManager::Haptic(Engine::Haptics::Feedback type) {
-    if (GameManager::IsVibrationEnabled()) Engine::Haptics::Current().Play(type);
+    Engine::Haptics::Current().Play(type);
 }
 
 } // namespace Game

@@ -1,5 +1,6 @@
-// HapticManager: the one gate through which the game asks for haptic feedback; silent while
-// vibration is switched off.
+// HapticManager: how the game asks for haptic feedback. The vibration setting is the haptics
+// service's gate (installed here for the whole program), so every request, also one made
+// straight to the service, is silent while vibration is switched off.
 #pragma once
 
 #include "platform/services/Haptics.h"

@@ -69,7 +69,6 @@ void ButtonAnimator::ScaleTo(Vec3 scale, Engine::Ease::Type ease) {
 void ButtonAnimator::OnPointerDown(Engine::UI::PointerEventData&) {
     if (!CanAnimate()) return;
     ScaleTo(_originalScale * buttonScaleOnPointerDown, Engine::Ease::OutBack);
-    // Straight to the device: the press tap does not follow the vibration setting.
     Engine::Haptics::Current().Play(Engine::Haptics::Feedback::LightImpact);
 }
 

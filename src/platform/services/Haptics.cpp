@@ -12,6 +12,10 @@ std::shared_ptr<Haptics>& Installed() {
     static std::shared_ptr<Haptics> service;
     return service;
 }
+std::function<bool()>& Gate() {
+    static std::function<bool()> gate;
+    return gate;
+}
 } // namespace
 
 TR_STATIC_RESET([] { Installed().reset(); })
@@ -20,6 +24,15 @@ Haptics& Haptics::Current() {
     auto& service = Installed();
     if (!service) service = std::make_shared<LoggingHaptics>();
     return *service;
+}
+
+void Haptics::Play(Feedback feedback) {
+    if (const auto& gate = Gate(); gate && !gate()) return;
+    Vibrate(feedback);
+}
+
+void Haptics::SetGate(std::function<bool()> allowed) {
+    Gate() = std::move(allowed);
 }
 
 void Haptics::Install(std::shared_ptr<Haptics> service) {
@@ -38,7 +51,7 @@ const char* Haptics::FeedbackName(Feedback feedback) {
     return "Unknown";
 }
 
-void LoggingHaptics::Play(Feedback feedback) {
+void LoggingHaptics::Vibrate(Feedback feedback) {
     Log::Debug(std::string("Haptics: ") + FeedbackName(feedback));
 }
 

@@ -30,6 +30,27 @@ protected:
     Engine::UI::Button* button = nullptr;
 };
 
+// A button's tap follows the vibration setting like every other haptic (the settings screen's
+// close button vibrated while vibration was off).
+TEST_F(ButtonAnimatorTest, ThePressTapIsSilentWhileVibrationIsOff) {
+    MakeAnimatedButton();
+    GameManager::SetIsVibrationEnabled(false);
+    const Vec2 centre = ScreenCenter(*button->GetObject().GetComponent<Engine::UI::RectTransform>());
+    Engine::Input::FeedPointer(true, centre);
+    Step();
+    Engine::Input::FeedPointer(false, centre);
+    Step();
+    EXPECT_TRUE(haptics->Played().empty());
+    // Straight to the service, the rule holds as well.
+    Engine::Haptics::Current().Play(Engine::Haptics::Feedback::Success);
+    EXPECT_TRUE(haptics->Played().empty());
+
+    GameManager::SetIsVibrationEnabled(true);
+    Engine::Input::FeedPointer(true, centre);
+    Step();
+    EXPECT_EQ(haptics->Played().size(), 1u);
+}
+
 TEST_F(ButtonAnimatorTest, TheButtonShrinksAndSpringsBackWhileItsTouchAreaKeepsItsSize) {
     auto& animator = MakeAnimatedButton();
     ASSERT_TRUE(animator.clickableAreaPlaceholder);
@@ -85,14 +106,6 @@ TEST_F(ButtonAnimatorTest, APressOnAnInactiveButtonNeitherScalesNorVibrates) {
         EXPECT_TRUE(haptics->Played().empty()) << c.name;
         c.on();
     }
-}
-
-TEST_F(ButtonAnimatorTest, ThePressTapIgnoresTheVibrationSetting) {
-    auto& animator = MakeAnimatedButton();
-    GameManager::SetIsVibrationEnabled(false);
-    Engine::UI::PointerEventData data;
-    animator.OnPointerDown(data);
-    EXPECT_EQ(haptics->Played().size(), 1u);
 }
 
 // ---------------------------------------------------------------- panel

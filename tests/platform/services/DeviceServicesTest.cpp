@@ -167,6 +167,20 @@ TEST(Haptics, FakeRecordsAndDefaultOnlyLogs) {
     Statics::ResetAll();
 }
 
+TEST(Haptics, EveryRequestPassesTheGate) {
+    auto haptics = std::make_shared<RecordingHaptics>();
+    Haptics::Install(haptics);
+    bool allowed = false;
+    Haptics::SetGate([&] { return allowed; });
+    Haptics::Current().Play(Haptics::Feedback::Success);
+    EXPECT_TRUE(haptics->Played().empty());
+    allowed = true;
+    Haptics::Current().Play(Haptics::Feedback::Failure);
+    EXPECT_EQ(haptics->Played(), std::vector<Haptics::Feedback>{Haptics::Feedback::Failure});
+    Haptics::SetGate(nullptr);
+    Statics::ResetAll();
+}
+
 TEST(DeviceMute, ChangesAreNoticedAcrossBackends) {
     Statics::ResetAll();
     std::vector<bool> notices;

@@ -178,7 +178,7 @@ void ConsoleAnalyticsClient::Deliver(const Event& event) {
     tumbler_console_analytics(JsonLinesAnalyticsClient::ToJsonLine(event).c_str());
 }
 
-void VibrationHaptics::Play(Feedback feedback) {
+void VibrationHaptics::Vibrate(Feedback feedback) {
     if (!tumbler_vibrate(static_cast<int>(feedback)))
         Log::Debug(std::string("Haptics: ") + FeedbackName(feedback));
 }

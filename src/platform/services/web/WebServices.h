@@ -38,8 +38,8 @@ protected:
 };
 
 class VibrationHaptics : public Haptics {
-public:
-    void Play(Feedback feedback) override;
+protected:
+    void Vibrate(Feedback feedback) override;
 };
 
 class BrowserAppInfo : public AppInfo {
