@@ -27,6 +27,7 @@
 #include "platform/services/PreferenceStore.h"
 #include "platform/services/SaveFileStore.h"
 #include "platform/services/StoreReview.h"
+#include "platform/ui/DebugConsoleView.h"
 #include "platform/ui/UiSystem.h"
 
 #include <cstdio>
@@ -198,6 +199,11 @@ int RunGame(const Engine::AppOptions& options, const GameHost& host) {
 
     auto scene = CreateGameScene();
     DebugOptions::Create();
+    // The console's options can wipe progress: a player's build opens it only where asked to.
+    GameManager* manager = GameManager::Instance();
+    const bool contentAllowsConsole =
+        manager && manager->gameSettings && manager->gameSettings->isDebugConsoleActive;
+    Engine::UI::DebugConsoleView::SetAllowed(options.debug || contentAllowsConsole);
     if (!options.headless && host.runDetached) return RunDetached(options, std::move(scene), host);
     Engine::GameLoop loop(*scene);
     loop.beforeFrame = [&](int64_t frame) {

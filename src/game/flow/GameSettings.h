@@ -19,6 +19,8 @@ public:
     bool isLocalizationActive = false;
     bool isAudioServiceActive = false;
     bool checkInternetConnection = false;
+    // The on-screen debug console, whose options can wipe progress: for development builds only.
+    bool isDebugConsoleActive = false;
 
     static void Reflect(Engine::TypeBuilder<GameSettings>& t) {
         t.Field("isLeaderboardActive", &GameSettings::isLeaderboardActive)
@@ -31,7 +33,8 @@ public:
             .Field("isGemActive", &GameSettings::isGemActive)
             .Field("isLocalizationActive", &GameSettings::isLocalizationActive)
             .Field("isAudioServiceActive", &GameSettings::isAudioServiceActive)
-            .Field("checkInternetConnection", &GameSettings::checkInternetConnection);
+            .Field("checkInternetConnection", &GameSettings::checkInternetConnection)
+            .Field("isDebugConsoleActive", &GameSettings::isDebugConsoleActive);
     }
 };
 

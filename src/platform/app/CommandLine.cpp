@@ -16,7 +16,8 @@ bool ParseNumber(std::string_view text, T& out) {
 std::string UsageLine(const std::string& program) {
     return "usage: " + program +
            " [--headless] [--frames N] [--seed S] [--data-dir DIR] [--content DIR] [--validate-content]"
-           " [--offline] [--autoplay N] [--show] [--stats FILE] [--quality low|mid|high] [--screenshot FILE] "
+           " [--offline] [--debug] [--autoplay N] [--show] [--stats FILE] [--quality low|mid|high] "
+           "[--screenshot FILE] "
            "[--touch-script FILE] [--debug-action "
            "NAME[=VALUE][@FRAME]]"
            " [--size WxH] [--help]";
@@ -34,7 +35,10 @@ std::string HelpText(const std::string& program) {
            "                          (default $XDG_DATA_HOME/tumbler-rush)\n"
            "  --content DIR           content folder (default: the built-in content)\n"
            "  --validate-content      load every content file and level, print every problem, exit 1 on any\n"
-           "  --offline               report no internet connection (try the no-connection screen)\n"
+           "  --offline               report no internet connection and check for one before each level\n"
+           "                          (try the no-connection screen)\n"
+           "  --debug                 allow the on-screen debug console (backtick, F1, or a 1.5 s press in\n"
+           "                          the top-left corner); in the browser, add ?debug to the address\n"
            "  --autoplay N            headless: the bot plays N levels; one JSON line per level\n"
            "  --show                  with --autoplay: draw the bot's levels in a window (fixed 1/60 s\n"
            "                          steps, as fast as the window draws)\n"
@@ -73,6 +77,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
             o.validateContent = true;
         } else if (arg == "--offline") {
             o.offline = true;
+        } else if (arg == "--debug") {
+            o.debug = true;
         } else if (arg == "--frames") {
             if (const char* v = need(i, arg); v && (!ParseNumber(v, o.frames) || o.frames < 0))
                 result.error = "--frames needs a whole number >= 0, got \"" + std::string(v) + "\"";

@@ -19,6 +19,7 @@ struct AppOptions {
     std::string contentDir; // empty: the built-in default
     bool validateContent = false;
     bool offline = false;
+    bool debug = false;      // allow the on-screen debug console
     int autoplay = 0;        // levels the bot plays, 0: off
     bool show = false;       // with autoplay: draw the bot's levels in a window
     std::string statsFile;   // write one JSON line of frame statistics per frame here

@@ -1,7 +1,9 @@
 #include "platform/ui/DebugConsoleView.h"
 
 #include "platform/core/FrameStats.h"
+#include "platform/core/Log.h"
 #include "platform/core/Reflection.h"
+#include "platform/core/Statics.h"
 #include "platform/services/DebugConsole.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/RectMask.h"
@@ -30,6 +32,22 @@ std::string ValueText(const DebugOptionSet::Value& v) {
 }
 } // namespace
 
+namespace {
+bool& Allowed() {
+    static bool allowed = false;
+    return allowed;
+}
+} // namespace
+
+TR_STATIC_RESET([] { Allowed() = false; })
+
+void DebugConsoleView::SetAllowed(bool allowed) {
+    Allowed() = allowed;
+}
+bool DebugConsoleView::IsAllowed() {
+    return Allowed();
+}
+
 DebugConsoleView* DebugConsoleView::Find(Scene& scene) {
     return scene.FindComponent<DebugConsoleView>(true);
 }
@@ -45,6 +63,12 @@ void DebugConsoleView::Open(Scene& scene) {
         Canvas& canvas = UiFactory::CreateCanvas(scene, "DebugConsole", ConsoleOrder);
         view = &canvas.GetObject().AddComponent<DebugConsoleView>();
     }
+    if (view->_pausedTimeScale < 0) {
+        Time& time = scene.GetTime();
+        view->_pausedTimeScale = time.timeScale;
+        time.timeScale = 0;
+        Log::Info("Debug console: open, the game is paused");
+    }
     view->GetObject().SetActive(true);
     view->ShowTitles();
 }
@@ -58,6 +82,13 @@ void DebugConsoleView::Toggle(Scene& scene) {
         Close(scene);
     else
         Open(scene);
+}
+
+void DebugConsoleView::OnDisable() {
+    // Game time goes on as it was, unless something else changed it meanwhile.
+    Time& time = GetScene().GetTime();
+    if (_pausedTimeScale >= 0 && time.timeScale == 0) time.timeScale = _pausedTimeScale;
+    _pausedTimeScale = -1;
 }
 
 void DebugConsoleView::OnUpdate() {

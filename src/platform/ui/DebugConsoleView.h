@@ -4,6 +4,10 @@
 // opens with the backtick or F1 on desktop and with a 1.5-second press in the top-left corner
 // on touch screens (UiSystem watches both), and closes with its "Close" button or the same key.
 // Under the list it shows what the last frame cost (FrameStats), refreshed twice a second.
+//
+// Its options can wipe the player's progress, so those gestures open it only where the build
+// allows it (SetAllowed: the game's content switch or a development option); and while it is
+// open game time stands still (time scale 0), so the level does not run on beneath it.
 #pragma once
 
 #include "platform/core/Component.h"
@@ -18,6 +22,10 @@ class Text;
 
 class DebugConsoleView : public Component {
 public:
+    // Whether the keys and the corner hold open it (off until the app allows it).
+    static void SetAllowed(bool allowed);
+    static bool IsAllowed();
+
     static void Toggle(Scene& scene);
     static void Open(Scene& scene);
     static void Close(Scene& scene);
@@ -33,6 +41,7 @@ public:
     const std::string& LastMessage() const { return _message; }
 
     void OnUpdate() override;
+    void OnDisable() override;
 
     static void Reflect(TypeBuilder<DebugConsoleView>& t);
 
@@ -43,6 +52,7 @@ private:
     std::string _message;
     Ref<Text> _stats;
     float _statsAge = 0;
+    float _pausedTimeScale = -1; // the scale to give back on closing; -1 while not paused
 };
 
 } // namespace Engine::UI

@@ -378,6 +378,7 @@ void UiSystem::UpdateConsoleHold() {
     _cornerHold += _scene.GetTime().unscaledDeltaTime;
     if (_cornerHold >= ConsoleHoldSeconds) {
         _cornerHold = -1; // once per press
+        if (!DebugConsoleView::IsAllowed()) return;
         _pointer.eligibleForClick = false;
         DebugConsoleView::Toggle(_scene);
     }
@@ -388,7 +389,7 @@ void UiSystem::UpdateConsoleHold() {
 void UiSystem::ProcessKeyboard() {
     for (const KeyboardFeed::Entry& e : KeyboardFeed::Drain()) {
         if (e.key == KeyboardFeed::Key::Backquote || e.key == KeyboardFeed::Key::F1) {
-            DebugConsoleView::Toggle(_scene);
+            if (DebugConsoleView::IsAllowed()) DebugConsoleView::Toggle(_scene);
             continue;
         }
         SceneObject* selected = _selected.Get();

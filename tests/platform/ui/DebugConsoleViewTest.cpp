@@ -27,6 +27,7 @@ protected:
         UiTest::SetUp();
         knobs = &scene->CreateObject("Knobs").AddComponent<Knobs>();
         DebugConsole::Register("Cheats", DebugOptionSet::Of(Ref<Knobs>(knobs)));
+        DebugConsoleView::SetAllowed(true);
     }
     void TearDown() override {
         DebugConsole::Unregister("Cheats");
@@ -80,6 +81,35 @@ TEST_F(DebugConsoleViewTest, AHeldTopLeftCornerOpensItOnTouchScreens) {
     Step(100);
     Up({400, 1500});
     EXPECT_FALSE(DebugConsoleView::IsOpen(*scene));
+}
+
+// A build that does not allow the console: no gesture opens it.
+TEST_F(DebugConsoleViewTest, WhereTheBuildDoesNotAllowItNothingOpensIt) {
+    DebugConsoleView::SetAllowed(false);
+    KeyboardFeed::FeedKey(KeyboardFeed::Key::Backquote);
+    Step();
+    Down({40, 1880});
+    Step(120);
+    Up({40, 1880});
+    Step();
+    EXPECT_FALSE(DebugConsoleView::IsOpen(*scene));
+    EXPECT_EQ(DebugConsoleView::Find(*scene), nullptr);
+}
+
+// While it is open, game time stands still; closing gives back the scale that was set.
+TEST_F(DebugConsoleViewTest, TheGameIsPausedWhileItIsOpen) {
+    scene->GetTime().timeScale = 0.5f;
+    KeyboardFeed::FeedKey(KeyboardFeed::Key::Backquote);
+    Step();
+    ASSERT_TRUE(DebugConsoleView::IsOpen(*scene));
+    EXPECT_EQ(scene->GetTime().timeScale, 0.0f);
+    const double gameTime = scene->GetTime().time;
+    Step(30);
+    EXPECT_EQ(scene->GetTime().time, gameTime);
+    ASSERT_TRUE(Press("Close"));
+    Step();
+    EXPECT_FALSE(DebugConsoleView::IsOpen(*scene));
+    EXPECT_EQ(scene->GetTime().timeScale, 0.5f);
 }
 
 TEST_F(DebugConsoleViewTest, ItRunsActionsAndEditsOptions) {
