@@ -51,7 +51,8 @@ void NotificationPermissionButton::Refresh() {
         if (stateText->GetText() != text) stateText->SetText(text);
     }
     if (button) {
-        button->SetInteractable(permission == Permission::NotAsked);
+        const bool canAsk = permission == Permission::NotAsked;
+        if (button->Interactable() != canAsk) button->SetInteractable(canAsk);
         if (auto* background = button->GetObject().GetComponent<Engine::UI::Image>())
             background->SetColor(on ? onColor : offColor);
     }

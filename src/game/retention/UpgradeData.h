@@ -71,8 +71,8 @@ public:
     std::vector<const UpgradeInfo*> InOrder() const;
     // Writes each entry's key into its upgradeType (the data's maintenance step).
     void SetUpgradeTypes();
-    // The faults of the data, one line each ("" when sound): keys with gaps, entries whose
-    // upgradeType is not their key.
+    // The faults of the data, one line each (none when it is sound): keys with gaps, entries
+    // whose upgradeType is not their key.
     std::vector<std::string> Problems() const;
 
     static void Reflect(Engine::TypeBuilder<UpgradeData>& t);

@@ -80,7 +80,12 @@ void UpgradePanel::OnShowPanel() {
 
 void UpgradePanel::OnUpdate() {
     // The gold changes under the page (coins landing, rewards): the button follows it.
-    Refresh();
+    RefreshButton();
+}
+
+void UpgradePanel::RefreshButton() {
+    const bool can = CanUpgrade();
+    if (upgradeButton && upgradeButton->Interactable() != can) upgradeButton->SetInteractable(can);
 }
 
 UpgradeSaveData* UpgradePanel::Save() const {
@@ -95,7 +100,7 @@ bool UpgradePanel::CanUpgrade() const {
 
 void UpgradePanel::Refresh() {
     const UpgradeSaveData* save = Save();
-    if (upgradeButton) upgradeButton->SetInteractable(CanUpgrade());
+    RefreshButton();
     if (priceText && save) {
         const int32_t price = save->NextPrice();
         priceText->SetText(price > 0 ? std::to_string(price) : "FREE");
@@ -151,15 +156,11 @@ void UpgradePanel::Settle() {
     if (!_picked) Pick();
     UpgradeItem* item = _picked.Get();
     if (!item) return;
-    if (IsDestroyRequested()) {
-        // The game is closing mid-lottery: the level without the panel.
-        if (UpgradeSaveData* save = Save(); save && item->Info())
-            save->UpgradeSave(item->Info()->upgradeType);
-    } else if (upgradeResultPanel) {
+    if (upgradeResultPanel && !IsDestroyRequested()) {
         upgradeResultPanel->Show(*item);
-    } else {
-        Engine::Log::Error(GetObject().Path() + ": UpgradePanel.upgradeResultPanel is not set; the upgrade " +
-                           "is not levelled up");
+    } else if (UpgradeSaveData* save = Save(); save && item->Info()) {
+        // No panel to show it (or the game is closing mid-lottery): the level all the same.
+        save->UpgradeSave(item->Info()->upgradeType);
     }
     item->HideFocus();
     Refresh();

@@ -53,7 +53,7 @@ public:
     bool IsLotteryRunning() const { return _lotteryPaid; }
     // Whether the button can be pressed now.
     bool CanUpgrade() const;
-    // The price on the button and whether it can be pressed; the tiles' values.
+    // The price on the button and whether it can be pressed; the tiles' levels and values.
     void Refresh();
 
     void OnCreate() override;
@@ -68,6 +68,7 @@ protected:
 
 private:
     UpgradeSaveData* Save() const;
+    void RefreshButton();
     void CreateItems();
     Engine::RoutineStep Lottery();
     void Pick();
