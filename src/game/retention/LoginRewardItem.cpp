@@ -1,28 +1,14 @@
 #include "game/retention/LoginRewardItem.h"
 
-#include "game/retention/TimedReward.h"
 #include "platform/core/SceneObject.h"
 #include "platform/services/Localization.h"
 
 namespace Game {
 
 namespace {
-// Claimed tiles are greyed, the others keep their own colours.
+// Claimed tiles are greyed; the others are drawn untinted.
 const Engine::Color ClaimedTint(0.8f, 0.8f, 0.8f, 1.0f);
 } // namespace
-
-void LoginReward::GiveRewards() const {
-    switch (rewardType) {
-    case RewardType::Gold:
-        TimedReward::PayAtScreenCentre(CurrencyType::Gold, rewardAmount);
-        break;
-    case RewardType::Gem:
-        TimedReward::PayAtScreenCentre(CurrencyType::Gem, rewardAmount);
-        break;
-    case RewardType::AdSkip:
-        break;
-    }
-}
 
 void LoginRewardItem::Reflect(Engine::TypeBuilder<LoginRewardItem>& t) {
     t.Field("dayText", &LoginRewardItem::dayText)
@@ -50,5 +36,4 @@ void LoginRewardItem::SetContent(const LoginReward& reward, int day, bool isNext
 
 } // namespace Game
 
-TR_DATA_ASSET(Game::LoginRewardsData, "LoginRewardsData")
 TR_COMPONENT(Game::LoginRewardItem, "LoginRewardItem")

@@ -2,10 +2,10 @@
 // states of the popup and the menu button, the tiles, the reminders for the notifications, the
 // analytics of each claim, a reward that pays nothing, the clock set back, a restart between
 // steps and a wait across a daylight-saving change.
-#include "game/retention/LoginRewardsController.h"
 #include "RetentionFixture.h"
 #include "game/flow/EventManager.h"
 #include "game/persistence/PlayerPrefKeys.h"
+#include "game/retention/LoginRewardsController.h"
 #include "platform/core/Log.h"
 #include "platform/core/Template.h"
 #include "support/ScopedTimeZone.h"
@@ -86,8 +86,8 @@ protected:
         for (const auto& tile : controller->RewardItems()) {
             EXPECT_TRUE(tile);
             if (!tile) continue;
-            out.push_back({tile->claimedIconImage->GetObject().ActiveSelf(), tile->nextRewardGlow->ActiveSelf(),
-                           tile->backgroundImage->color.r < 1.0f});
+            out.push_back({tile->claimedIconImage->GetObject().ActiveSelf(),
+                           tile->nextRewardGlow->ActiveSelf(), tile->backgroundImage->color.r < 1.0f});
         }
         return out;
     }
@@ -98,7 +98,8 @@ protected:
         return names;
     }
     void At(double secondsAfterClaim) {
-        Engine::DeviceClock::SetNow(PlayerPrefKeys::GetLastLoginRewardClaimDate().AddSeconds(secondsAfterClaim));
+        Engine::DeviceClock::SetNow(
+            PlayerPrefKeys::GetLastLoginRewardClaimDate().AddSeconds(secondsAfterClaim));
         Tick();
     }
 
@@ -242,6 +243,19 @@ TEST_F(LoginRewardsTest, AClaimDateInTheFutureWaitsOneFullPeriodFromNow) {
     EXPECT_TRUE(controller->IsRewardClaimable());
 }
 
+TEST_F(LoginRewardsTest, AClaimDateThatDoesNotParseIsAbsentAndTheStreakIsKept) {
+    prefs->SetInt("LoginRewardsDay", 3);
+    prefs->SetString("LastLoginRewardClaimDate", "31.02.2027 25:61");
+    Engine::LogCapture log;
+    Build();
+    EXPECT_EQ(log.Count(Engine::Log::Level::Warning, "LastLoginRewardClaimDate"), 1);
+    EXPECT_EQ(PlayerPrefKeys::GetLastLoginRewardClaimDate(), Now()) << "the default, stored";
+    EXPECT_FALSE(controller->IsRewardClaimable());
+    EXPECT_EQ(buttonText->GetText(), "20h 0m");
+    EXPECT_EQ(prefs->GetInt("LoginRewardsDay"), 3);
+    EXPECT_EQ(Tiles()[3], (std::array<bool, 3>{false, true, false})) << "day 4 is next";
+}
+
 TEST_F(LoginRewardsTest, ARestartBetweenEveryStepKeepsTheStreak) {
     Build();
     Claim();
@@ -261,7 +275,8 @@ TEST_F(LoginRewardsTest, ARestartBetweenEveryStepKeepsTheStreak) {
 
 TEST_F(LoginRewardsTest, TheWaitIsRealTimeAcrossADaylightSavingChange) {
     Testing::ScopedTimeZone central(Testing::ScopedTimeZone::CentralEurope);
-    Engine::DeviceClock::SetNow(Engine::DateTime::FromCivil(2027, 3, 28, 0, 30)); // an hour is skipped at 2:00
+    Engine::DeviceClock::SetNow(
+        Engine::DateTime::FromCivil(2027, 3, 28, 0, 30)); // an hour is skipped at 2:00
     Build();
     Claim();
     Engine::DeviceClock::SetNow(Engine::DateTime::FromCivil(2027, 3, 28, 20, 30));
