@@ -1,6 +1,7 @@
 #include "game/retention/DailyMissionItem.h"
 
 #include "game/retention/DailyMissionsController.h"
+#include "game/retention/TimedReward.h"
 #include "platform/core/SceneObject.h"
 #include "platform/services/Localization.h"
 
@@ -27,10 +28,12 @@ void DailyMissionItem::OnCreate() {
     DailyMission::OnMissionDataUpdated().Add(this, [this](const std::string& id) {
         if (_mission && _mission->Id() == id) UpdateItem();
     });
-    if (claimButton)
+    if (claimButton) {
         claimButton->onClick.Add(this, [this] {
             if (_mission) _mission->CompleteMission();
         });
+        TimedReward::PlayClickSound({claimButton.Get()});
+    }
 }
 
 void DailyMissionItem::OnEnable() {

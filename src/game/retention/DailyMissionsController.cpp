@@ -60,9 +60,9 @@ void DailyMissionsController::OnCreate() {
         if (missionItems[i]) missionItems[i]->SetItem(missions[i]);
     SetMainReward();
 
-    if (dailyMissionsButton) dailyMissionsButton->onClick.Add(this, [this] { GetObject().SetActive(true); });
-    if (closeButton) closeButton->onClick.Add(this, [this] { GetObject().SetActive(false); });
+    TimedReward::BindPopup(*this, dailyMissionsButton.Get(), closeButton.Get());
     if (mainRewardClaimButton) mainRewardClaimButton->onClick.Add(this, [this] { ClaimMainReward(); });
+    TimedReward::PlayClickSound({mainRewardClaimButton.Get()});
     GetObject().SetActive(false);
     if (mainMenu) mainMenu->onMainMenuUpdatePerSecond.Add(this, [this] { UpdateMissions(); });
     DailyMission::OnMissionCompleted().Add(this, [this] { SetMainReward(); });

@@ -2,7 +2,7 @@
 // shows the main reward (its bar counts claimed missions; it can be claimed once all are),
 // resets every mission and the main reward when a period has passed since the last reset, and
 // writes the time left to the popup and to its main-menu button, on the main menu's
-// per-second tick. The popup opens and closes at once, without animation.
+// per-second tick. Opening and closing the popup are plain activations.
 //
 // Progress comes from play and from nothing else: a won level counts for the "complete levels"
 // missions (GameplayFinished with success) and the gold paid for a level for the "earn gold"
@@ -10,7 +10,6 @@
 // they never count). Both enter through ProgressOnMission.
 #pragma once
 
-#include "game/economy/CurrencySaveController.h"
 #include "game/retention/DailyMission.h"
 #include "game/retention/DailyMissionItem.h"
 #include "game/retention/MainMenu.h"

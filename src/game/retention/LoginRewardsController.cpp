@@ -54,9 +54,9 @@ void LoginRewardsController::OnCreate() {
                            loginRewardsData.path + "\"); no rewards to claim");
     CheckRewardsStatus();
     CreateRewards();
-    if (loginRewardsButton) loginRewardsButton->onClick.Add(this, [this] { GetObject().SetActive(true); });
-    if (closeButton) closeButton->onClick.Add(this, [this] { GetObject().SetActive(false); });
+    TimedReward::BindPopup(*this, loginRewardsButton.Get(), closeButton.Get());
     if (claimButton) claimButton->onClick.Add(this, [this] { ClaimReward(); });
+    TimedReward::PlayClickSound({claimButton.Get()});
     SetRewardEvent();
     GetObject().SetActive(false);
     if (mainMenu) mainMenu->onMainMenuUpdatePerSecond.Add(this, [this] { CheckRewardsStatus(); });

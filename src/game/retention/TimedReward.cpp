@@ -1,7 +1,10 @@
 #include "game/retention/TimedReward.h"
 
 #include "game/economy/CurrencyManager.h"
+#include "game/services/AudioRequest.h"
+#include "game/ui/ExtensionMethod.h"
 #include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +25,28 @@ int32_t TimedReward::FlyingCoinCount(int32_t amount) {
 
 void TimedReward::PayAtScreenCentre(CurrencyType currency, int32_t amount) {
     CurrencyManager::OnCurrencyEarned(currency, Engine::Vec2(0.5f, 0.5f), FlyingCoinCount(amount), amount);
+}
+
+void TimedReward::BindPopup(Engine::Component& popup, Engine::UI::Button* open, Engine::UI::Button* close) {
+    Engine::Ref<Engine::SceneObject> object(&popup.GetObject());
+    if (open)
+        open->onClick.Add(&popup, [object] {
+            if (!object) return;
+            object->SetActive(true);
+            AudioRequest::RequestAudio(AudioType::PanelOpen);
+        });
+    if (close)
+        close->onClick.Add(&popup, [object] {
+            if (!object) return;
+            object->SetActive(false);
+            AudioRequest::RequestAudio(AudioType::PanelClose);
+        });
+    PlayClickSound({open, close});
+}
+
+void TimedReward::PlayClickSound(std::initializer_list<Engine::UI::Button*> buttons) {
+    for (Engine::UI::Button* button : buttons)
+        if (button) ExtensionMethod::PlayButtonClickSound(*button);
 }
 
 double TimedReward::SecondsSinceStored(DateGetter get, DateSetter set, const char* key) {

@@ -6,7 +6,9 @@
 #pragma once
 
 #include "game/economy/CurrencySaveController.h"
+#include "platform/core/Component.h"
 #include "platform/core/DeviceClock.h"
+#include "platform/ui/Selectable.h"
 
 #include <cstdint>
 #include <string>
@@ -24,6 +26,11 @@ public:
     static int32_t FlyingCoinCount(int32_t amount);
     // One viewport earning at (0.5, 0.5); the currency's counter stores it when the coins land.
     static void PayAtScreenCentre(CurrencyType currency, int32_t amount);
+
+    // The popup is `popup`'s own object: `open` shows it and `close` hides it, each with its
+    // panel sound; every button given clicks. Listeners are keyed by `popup`.
+    static void BindPopup(Engine::Component& popup, Engine::UI::Button* open, Engine::UI::Button* close);
+    static void PlayClickSound(std::initializer_list<Engine::UI::Button*> buttons);
 
     // A stored date's accessors in the preference keys.
     using DateGetter = Engine::DateTime (*)();

@@ -40,9 +40,9 @@ void WheelController::Reflect(Engine::TypeBuilder<WheelController>& t) {
 }
 
 void WheelController::OnCreate() {
-    if (wheelButton) wheelButton->onClick.Add(this, [this] { GetObject().SetActive(true); });
+    TimedReward::BindPopup(*this, wheelButton.Get(), quitButton.Get());
     if (spinButton) spinButton->onClick.Add(this, [this] { StartWheel(); });
-    if (quitButton) quitButton->onClick.Add(this, [this] { GetObject().SetActive(false); });
+    TimedReward::PlayClickSound({spinButton.Get()});
     if (angles.empty() || giftData.size() < angles.size())
         Engine::Log::Error(GetObject().Path() + ": WheelController needs a gift for every sector (" +
                            std::to_string(angles.size()) + " angles, " + std::to_string(giftData.size()) +

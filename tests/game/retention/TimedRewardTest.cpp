@@ -3,6 +3,8 @@
 #include "game/retention/TimedReward.h"
 #include "RetentionFixture.h"
 #include "game/persistence/PlayerPrefKeys.h"
+#include "game/services/AudioRequest.h"
+#include "game/ui/ExtensionMethod.h"
 #include "platform/core/Log.h"
 
 using namespace Game;
@@ -52,6 +54,25 @@ TEST_F(TimedRewardTest, AStoredDateInTheFutureIsReplacedByNowOnce) {
     Advance(90);
     EXPECT_EQ(elapsed(), 90) << "and counted from then on";
     EXPECT_EQ(log.Count(Engine::Log::Level::Warning), 1);
+}
+
+TEST_F(TimedRewardTest, APopupOpensAndClosesFromItsButtonsWithTheirSounds) {
+    auto& popup = MakePanel<Game::UIPanel>("Popup");
+    auto& open = MakeButton("Open");
+    auto& close = MakeButton("Close", &popup.GetObject());
+    TimedReward::BindPopup(popup, &open, &close);
+    popup.GetObject().SetActive(false);
+    std::vector<AudioType> sounds;
+    AudioRequest::SetPlayer(this, [&](AudioType type, float) { sounds.push_back(type); });
+    int clicks = 0;
+    ExtensionMethod::OnButtonClicked().Add(&clicks, [&] { ++clicks; });
+    open.Press();
+    EXPECT_TRUE(popup.GetObject().ActiveSelf());
+    close.Press();
+    EXPECT_FALSE(popup.GetObject().ActiveSelf());
+    EXPECT_EQ(sounds, (std::vector<AudioType>{AudioType::PanelOpen, AudioType::PanelClose}));
+    EXPECT_EQ(clicks, 2);
+    AudioRequest::ClearPlayer(this);
 }
 
 } // namespace
