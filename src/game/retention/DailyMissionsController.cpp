@@ -37,10 +37,23 @@ Engine::Event<>& DailyMissionsController::OnDailyMissionsReset() {
     static Engine::Event<> event;
     return event;
 }
+namespace {
+// What CountEarnedGold reports, heard by every controller.
+Engine::Event<int32_t>& EarnedGoldReported() {
+    static Engine::Event<int32_t> event;
+    return event;
+}
+} // namespace
+
 TR_STATIC_RESET([] {
     DailyMissionsController::OnMissionProgress().Clear();
     DailyMissionsController::OnDailyMissionsReset().Clear();
+    EarnedGoldReported().Clear();
 })
+
+void DailyMissionsController::CountEarnedGold(int32_t amount) {
+    EarnedGoldReported().Invoke(amount);
+}
 
 const std::vector<DailyMission>& DailyMissionsController::Missions() const {
     static const std::vector<DailyMission> none;
@@ -76,10 +89,9 @@ void DailyMissionsController::OnCreate() {
         ProgressOnMission(MissionType::CompleteLevels, 1);
     });
     CurrencyManager::CurrencyEarned().Add(this, [this](CurrencyType type, int32_t amount) {
-        if (type != CurrencyType::Gold || amount <= 0) return;
-        SecondsIntoPeriod();
-        ProgressOnMission(MissionType::EarnGold, amount);
+        if (type == CurrencyType::Gold) AddEarnedGold(amount);
     });
+    EarnedGoldReported().Add(this, [this](int32_t amount) { AddEarnedGold(amount); });
 }
 
 void DailyMissionsController::OnDestroy() {
@@ -90,6 +102,13 @@ void DailyMissionsController::OnDestroy() {
     DailyMission::OnMissionDataUpdated().Remove(this);
     EventManager::GameplayFinished().Remove(this);
     CurrencyManager::CurrencyEarned().Remove(this);
+    EarnedGoldReported().Remove(this);
+}
+
+void DailyMissionsController::AddEarnedGold(int32_t amount) {
+    if (amount <= 0) return;
+    SecondsIntoPeriod();
+    ProgressOnMission(MissionType::EarnGold, amount);
 }
 
 void DailyMissionsController::ProgressOnMission(MissionType type, int32_t amount) {

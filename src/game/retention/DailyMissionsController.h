@@ -7,7 +7,8 @@
 // Progress comes from play and from nothing else: a won level counts for the "complete levels"
 // missions (GameplayFinished with success) and the gold paid for a level for the "earn gold"
 // missions (a plain gold earning: the rewards of the menu are paid at the screen's centre, so
-// they never count). Both enter through ProgressOnMission.
+// they never count). Gold won in play but paid with flying coins is reported through
+// CountEarnedGold. All of it enters through ProgressOnMission.
 #pragma once
 
 #include "game/retention/DailyMission.h"
@@ -53,6 +54,10 @@ public:
     // Raised after a period ended and every mission was reset.
     static Engine::Event<>& OnDailyMissionsReset();
 
+    // Gold won in play that is not paid as a plain earning (a reward with flying coins) counts
+    // for the "earn gold" missions through this.
+    static void CountEarnedGold(int32_t amount);
+
     // Progress for every mission of `type`, in list order: units (levels, gold) or a fraction.
     // OnMissionProgress follows when at least one mission has that type.
     void ProgressOnMission(MissionType type, int32_t amount);
@@ -82,6 +87,7 @@ private:
     double Period() const;
     // Seconds since the last reset; a period that is over resets everything first (and gives 0).
     double SecondsIntoPeriod();
+    void AddEarnedGold(int32_t amount);
     void RefreshBadge();
 };
 

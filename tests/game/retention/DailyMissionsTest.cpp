@@ -328,6 +328,9 @@ TEST_F(DailyMissionsTest, WonLevelsAndTheGoldPaidForThemAreTheProgress) {
     CurrencyManager::OnCurrencyEarned(CurrencyType::Gold, Engine::Vec2(0.5f), 30, 100);
     CurrencyManager::OnCurrencyEarned(CurrencyType::Gem, 40);
     EXPECT_FLOAT_EQ(M(1).CompletionPercent(), 0.25f);
+    // Gold won in play and paid with flying coins is reported.
+    DailyMissionsController::CountEarnedGold(300);
+    EXPECT_FLOAT_EQ(M(1).CompletionPercent(), 0.75f);
 }
 
 TEST_F(DailyMissionsTest, ALevelWonAfterThePeriodEndedCountsForTheNextPeriod) {
