@@ -53,7 +53,7 @@ void LoginRewardsController::OnCreate() {
         Engine::Log::Error(GetObject().Path() + ": LoginRewardsController.loginRewardsData is not set (\"" +
                            loginRewardsData.path + "\"); no rewards to claim");
     CheckRewardsStatus();
-    CreateRewards();
+    if (_rewardItems.empty()) CreateRewards(); // the check builds them when it finds a reward ready
     TimedReward::BindPopup(*this, loginRewardsButton.Get(), closeButton.Get());
     if (claimButton) claimButton->onClick.Add(this, [this] { ClaimReward(); });
     TimedReward::PlayClickSound({claimButton.Get()});
