@@ -1,8 +1,6 @@
 #include "game/runner/CameraController.h"
 
 #include "game/flow/EventManager.h"
-#include "game/flow/GameManager.h"
-#include "game/flow/GameplayController.h"
 #include "game/runner/Stacker.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
@@ -51,9 +49,7 @@ void CameraController::OnStart() {
 
 namespace {
 int StackSize() {
-    GameManager* manager = GameManager::Instance();
-    GameplayController* gameplay = manager ? manager->gameplayController.Get() : nullptr;
-    Stacker* stack = gameplay ? gameplay->stacker.Get() : nullptr;
+    Stacker* stack = Stacker::Live();
     return stack ? static_cast<int>(stack->stacks.size()) : 0;
 }
 } // namespace

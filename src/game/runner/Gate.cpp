@@ -77,8 +77,8 @@ void Gate::HandleGate(StackableItem& cup) {
 void Gate::ShowPassed() {
     _passed = true;
     if (Engine::MeshRenderer* renderer = panel.Get(); renderer && renderer->MaterialCount() > 0) {
-        // An own copy of the panel's material for the flash; the shared one comes back after it,
-        // so gates draw together again.
+        // An own copy of the panel's material, so only this gate flashes; the shared one comes
+        // back after it.
         Engine::AssetRef<Engine::Material> shared = renderer->GetSharedMaterials()[0];
         std::shared_ptr<Engine::Material> flash =
             shared ? shared->Clone() : Engine::Material::Default()->Clone();
