@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Game {
@@ -31,7 +32,8 @@ void PlayFeedback::Reflect(Engine::TypeBuilder<PlayFeedback>& t) {
         .Field("popupRise", &PlayFeedback::popupRise)
         .Field("popupSeconds", &PlayFeedback::popupSeconds)
         .Field("shakeIntensity", &PlayFeedback::shakeIntensity)
-        .Field("shakeSeconds", &PlayFeedback::shakeSeconds);
+        .Field("shakeSeconds", &PlayFeedback::shakeSeconds)
+        .Field("hitSeconds", &PlayFeedback::hitSeconds);
 }
 
 namespace {
@@ -91,31 +93,45 @@ void PlayFeedback::CupJoined(IStackable& cup) {
 
 void PlayFeedback::OnLateUpdate() {
     if (_frameCups == 0) return;
+    _frameCups = 0;
+    const int64_t money = std::exchange(_frameMoney, 0);
+    const double now = GetScene().GetTime().time;
+    if (_hitStart >= 0 && now - _hitStart <= hitSeconds && _popup && _popup->ActiveSelf()) {
+        // More of the same hit: its popup counts the money up.
+        _hitMoney += money;
+        SetPopupText();
+        return;
+    }
     ++_hits;
-    auto money =
-        static_cast<int32_t>(std::clamp<int64_t>(_frameMoney, 0, std::numeric_limits<int32_t>::max()));
-    ShowPopup(_framePoint + Engine::Vec3(0.0f, popupHeight, 0.0f), money);
+    _hitStart = now;
+    _hitMoney = money;
+    ShowPopup(_framePoint + Engine::Vec3(0.0f, popupHeight, 0.0f));
     if (GameplayController* gameplay = Gameplay())
         if (CameraController* cameras = gameplay->cameraController.Get())
             cameras->ShakeGameCamera(shakeIntensity, shakeSeconds);
     HapticManager::Haptic(Engine::Haptics::Feedback::LightImpact);
-    _frameCups = 0;
-    _frameMoney = 0;
 }
 
-void PlayFeedback::ShowPopup(Engine::Vec3 at, int32_t money) {
+void PlayFeedback::SetPopupText() {
+    if (!_popup) return;
+    auto* label = _popup->GetComponent<Engine::TextMesh>();
+    if (!label) return;
+    auto money = static_cast<int32_t>(std::clamp<int64_t>(_hitMoney, 0, std::numeric_limits<int32_t>::max()));
+    label->text = "-$" + std::to_string(money);
+}
+
+void PlayFeedback::ShowPopup(Engine::Vec3 at) {
+    _popup.Reset();
     ObjectPool* pool = lossPopup.Get();
-    if (!pool) return;
-    Engine::SceneObject* popup = pool->GetObjectFromPool(popupSeconds + 0.1f);
+    Engine::SceneObject* popup = pool ? pool->GetObjectFromPool(popupSeconds + 0.1f) : nullptr;
     if (!popup) return;
+    _popup = popup;
     popup->SetPosition(at);
     popup->SetLocalScale(Engine::Vec3(1.0f));
     auto* label = popup->GetComponent<Engine::TextMesh>();
     if (!label) return;
-    label->text = "-$" + std::to_string(money);
-    Engine::Color colour = label->color;
-    colour.a = 1.0f;
-    label->color = colour;
+    SetPopupText();
+    label->color.a = 1.0f;
     Engine::Tween::Kill(*popup);
     Engine::Tween::Kill(*label);
     Engine::Tween::PunchScale(*popup, Engine::Vec3(0.35f), 0.3f, 2, 1.0f);

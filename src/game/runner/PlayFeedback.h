@@ -1,8 +1,9 @@
 // PlayFeedback: what the player sees and feels when the stack changes. A cup that joins gets a
 // small puff; every cup an obstacle takes bursts into glass shards and a splash of its liquid
-// where it was lost; each hit (the cups lost in one frame) shows one "-$N" popup of the money
-// lost at the stack, shakes the game camera lightly and plays a light haptic, which follows the
-// vibration setting (HapticManager).
+// where it was lost; each hit shows one "-$N" popup of the money lost at the stack, shakes the
+// game camera lightly and plays a light haptic, which follows the vibration setting
+// (HapticManager). A hit is the cups lost within hitSeconds of its first one (a saw cutting a
+// stack in two strokes reads as one hit, its popup counting up).
 //
 // One object in the scene; its pools (the bursts and the popups) live for the whole run.
 #pragma once
@@ -31,8 +32,9 @@ public:
     float popupSeconds = 0.9f; // how long it shows
     float shakeIntensity = 1.0f;
     float shakeSeconds = 0.25f;
+    float hitSeconds = 0.3f;
 
-    // Hits (frames with cups lost) and cups lost so far, for tools and tests.
+    // Hits and cups lost so far, for tools and tests.
     int32_t Hits() const { return _hits; }
     int32_t CupsLost() const { return _cupsLost; }
 
@@ -45,12 +47,17 @@ public:
 private:
     void CupLost(IStackable& cup);
     void CupJoined(IStackable& cup);
-    void ShowPopup(Engine::Vec3 at, int32_t money);
+    void ShowPopup(Engine::Vec3 at);
+    void SetPopupText();
 
-    // The hit gathering this frame.
+    // Cups lost this frame, not yet shown.
     int32_t _frameCups = 0;
     int64_t _frameMoney = 0;
     Engine::Vec3 _framePoint{0.0f};
+    // The hit being shown: its money so far, its popup and when it began (game time).
+    int64_t _hitMoney = 0;
+    double _hitStart = -1;
+    Engine::Ref<Engine::SceneObject> _popup;
     int32_t _hits = 0;
     int32_t _cupsLost = 0;
 };

@@ -316,25 +316,30 @@ TEST_F(LossFeedbackTest, EachCupLostBurstsOnceAndEachHitShowsItsMoney) {
     }
 }
 
-TEST_F(LossFeedbackTest, NoHapticWhileVibrationIsOffAndNoLossOutsideTheStack) {
-    Stacker& stack = StackOf(3);
+// A second loss within hitSeconds is more of the same hit: its popup counts up, no second shake
+// or haptic. Vibration off silences the haptic and nothing else; a loose cup is nobody's loss.
+TEST_F(LossFeedbackTest, LossesCloseTogetherAreOneHitAndVibrationOffIsSilent) {
+    Stacker& stack = StackOf(4);
     GameManager::SetIsVibrationEnabled(false);
-    MakeObstacle(Obstacle::ObstacleType::Cutter, {0, 0, 30}).HandleObstacle(*cups[1]);
+    MakeObstacle(Obstacle::ObstacleType::Cutter, {0, 0, 30}).HandleObstacle(*cups[2]);
     Frames(1);
-    EXPECT_EQ(feedback->CupsLost(), 2);
+    EXPECT_EQ(Popups(), std::vector<std::string>{"-$7"});
+    MakeObstacle(Obstacle::ObstacleType::Destroyer, {0, 0, 31}).HandleObstacle(*cups[1]);
+    Frames(1);
+    EXPECT_EQ(feedback->CupsLost(), 3);
     EXPECT_EQ(feedback->Hits(), 1);
+    EXPECT_EQ(Popups(), std::vector<std::string>{"-$9"}) << "the same hit, counted up";
     EXPECT_EQ(LightHaptics(), 0);
-    EXPECT_EQ(Popups(), std::vector<std::string>{"-$5"});
 
-    // Two hits in two frames are two hits; vibration back on, each plays once.
     GameManager::SetIsVibrationEnabled(true);
+    Frames(30);
     MakeObstacle(Obstacle::ObstacleType::Destroyer, {0, 0, 40}).HandleObstacle(*cups[0]);
     Frames(1);
     StackableItem& loose = LooseCup({5, 0, 40}, {LookSpec{.money = 9}}, "Loose");
     Frames(1);
     MakeObstacle(Obstacle::ObstacleType::Destroyer, {5, 0, 40}).HandleObstacle(loose);
     Frames(1);
-    EXPECT_EQ(feedback->CupsLost(), 3) << "a loose cup an obstacle meets is no loss";
+    EXPECT_EQ(feedback->CupsLost(), 4) << "a loose cup an obstacle meets is no loss";
     EXPECT_EQ(feedback->Hits(), 2);
     EXPECT_EQ(LightHaptics(), 1);
     EXPECT_TRUE(stack.Stacks().empty());
