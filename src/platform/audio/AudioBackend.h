@@ -29,6 +29,8 @@ public:
 
     virtual ~AudioBackend() = default;
     virtual const char* Name() const = 0;
+    // Whether voices are really heard (and clips need their samples): not the silent backends.
+    virtual bool PlaysSamples() const { return false; }
     // Returns 0 when the voice cannot be started.
     virtual VoiceId Play(const std::shared_ptr<const AudioClip>& clip, const VoiceParams& params) = 0;
     virtual void SetVoice(VoiceId voice, float gain, float pitch, bool loop) = 0;

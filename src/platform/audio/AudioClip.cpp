@@ -1,5 +1,6 @@
 #include "platform/audio/AudioClip.h"
 
+#include "platform/audio/ScorePlayer.h"
 #include "platform/audio/Synth.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
@@ -10,8 +11,10 @@
 #include <cstdlib>
 #include <limits>
 
+#ifndef __EMSCRIPTEN__
 #define STB_VORBIS_HEADER_ONLY
 #include <stb/stb_vorbis.h>
+#endif
 
 namespace Engine {
 
@@ -26,7 +29,30 @@ AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::vector
     _samples.resize(_samples.size() - _samples.size() % static_cast<size_t>(_channels));
 }
 
+AudioClip::AudioClip(std::string name, std::shared_ptr<const AudioStream> stream)
+    : _name(std::move(name)), _sampleRate(stream ? std::max(1, stream->SampleRate()) : 1), _channels(1),
+      _stream(std::move(stream)), _id(nextClipId.fetch_add(1)) {}
+
+AudioClip::AudioClip(std::string name, int sampleRate, int64_t frames,
+                     std::function<std::vector<int16_t>()> render)
+    : _name(std::move(name)), _sampleRate(std::max(1, sampleRate)), _channels(1), _render(std::move(render)),
+      _frames(std::max<int64_t>(0, frames)), _id(nextClipId.fetch_add(1)) {}
+
+void AudioClip::Render() const {
+    auto render = std::move(_render);
+    _render = nullptr;
+    _samples = render();
+    // Exactly the length it promised.
+    _samples.resize(static_cast<size_t>(_frames), 0);
+}
+
 std::shared_ptr<AudioClip> AudioClip::FromOggVorbis(std::string_view bytes, std::string name) {
+#ifdef __EMSCRIPTEN__
+    (void)bytes;
+    Log::Error(name + ": Ogg Vorbis is not decoded in the browser build; ship the sound as a score");
+    return nullptr;
+#else
+
     if (bytes.empty() || bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
         Log::Error(name + ": not an Ogg Vorbis file (" + std::to_string(bytes.size()) + " bytes)");
         return nullptr;
@@ -60,6 +86,7 @@ std::shared_ptr<AudioClip> AudioClip::FromOggVorbis(std::string_view bytes, std:
     }
     std::free(decoded);
     return std::make_shared<AudioClip>(std::move(name), sampleRate, outChannels, std::move(samples));
+#endif
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromFloats(std::string name, int sampleRate, int channels,
@@ -92,6 +119,15 @@ std::shared_ptr<AudioClip> AudioClip::LoadAsset(std::string_view path) {
     auto json = Resources::ReadJson(path);
     if (!json) return nullptr;
     LoadContext ctx(where);
+    if (json->is_object() && json->contains("score")) {
+        auto score = Score::FromJson(*json, ctx);
+        if (!score) return nullptr;
+        // Music is made while it plays; a short jingle is rendered once.
+        if (score->loop || score->Seconds() > kMaxRenderedSeconds)
+            return std::make_shared<AudioClip>(
+                std::string(path), std::make_shared<ScoreStream>(std::make_shared<Score>(std::move(*score))));
+        return ScoreStream::RenderClip(*score, std::string(path));
+    }
     auto sound = SynthSound::FromJson(*json, ctx);
     if (!sound) return nullptr;
     return Synth::Render(*sound, std::string(path));

@@ -78,8 +78,8 @@ std::string FrameStats::ToJson() const {
                   "\"transparentParts\":%d,\"shadowPasses\":%d,\"triangles\":%d,\"instances\":%d,",
                   transparentParts, shadowPasses, triangles, instances);
     out += buf;
-    std::snprintf(buf, sizeof buf, "\"visibleRenderers\":%d,\"culledRenderers\":%d}", visibleRenderers,
-                  culledRenderers);
+    std::snprintf(buf, sizeof buf, "\"visibleRenderers\":%d,\"culledRenderers\":%d,\"audioMs\":%.3f}",
+                  visibleRenderers, culledRenderers, audioMs);
     out += buf;
     return out;
 }

@@ -36,6 +36,8 @@ struct FrameStats {
     int64_t frame = 0;
     double frameMs = 0; // wall time from this frame's start to the next one's
     double phaseMs[PhaseCount] = {};
+    // Of the end-of-frame phase: rendering streamed music into its queued buffers.
+    double audioMs = 0;
 
     // Drawing (zero where nothing draws).
     int drawCalls = 0;            // every draw call: 3D, shadows, UI

@@ -1,11 +1,13 @@
 #include "platform/audio/openal/OpenALBackend.h"
 
+#include "platform/core/FrameStats.h"
 #include "platform/core/Log.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace Engine {
 
@@ -48,6 +50,8 @@ OpenALBackend::~OpenALBackend() {
     for (auto& [id, voice] : _voices) {
         alSourceStop(voice.source);
         alSourcei(voice.source, AL_BUFFER, 0);
+        if (voice.stream)
+            alDeleteBuffers(static_cast<ALsizei>(voice.stream->buffers.size()), voice.stream->buffers.data());
         _freeSources.push_back(voice.source);
     }
     _voices.clear();
@@ -82,8 +86,8 @@ unsigned OpenALBackend::BufferFor(const std::shared_ptr<const AudioClip>& clip) 
 AudioBackend::VoiceId OpenALBackend::Play(const std::shared_ptr<const AudioClip>& clip,
                                           const VoiceParams& params) {
     if (!clip || clip->FrameCount() == 0) return 0;
-    ALuint buffer = BufferFor(clip);
-    if (buffer == 0) return 0;
+    ALuint buffer = clip->IsStreamed() ? 0 : BufferFor(clip);
+    if (buffer == 0 && !clip->IsStreamed()) return 0;
 
     if (_freeSources.empty()) Update();
     if (_freeSources.empty() && _sourceCount < kMaxSources) {
@@ -101,6 +105,7 @@ AudioBackend::VoiceId OpenALBackend::Play(const std::shared_ptr<const AudioClip>
     }
     ALuint source = _freeSources.back();
     _freeSources.pop_back();
+    if (clip->IsStreamed()) return PlayStream(source, clip, params);
 
     alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
     alSourcef(source, AL_GAIN, std::clamp(params.gain, 0.0f, 1.0f));
@@ -113,8 +118,76 @@ AudioBackend::VoiceId OpenALBackend::Play(const std::shared_ptr<const AudioClip>
     alSourcePlay(source);
 
     VoiceId id = _next++;
-    _voices[id] = Voice{source, clip};
+    _voices[id] = Voice{source, clip, nullptr};
     return id;
+}
+
+AudioBackend::VoiceId OpenALBackend::PlayStream(unsigned source, const std::shared_ptr<const AudioClip>& clip,
+                                                const VoiceParams& params) {
+    auto stream = std::make_unique<Stream>(AudioStreamFeed(*clip, params.offset, params.loop));
+    stream->buffers.resize(AudioStreamFeed::kQueueLength);
+    alGetError();
+    alGenBuffers(static_cast<ALsizei>(stream->buffers.size()), stream->buffers.data());
+    if (alGetError() != AL_NO_ERROR) {
+        _freeSources.push_back(source);
+        return 0;
+    }
+    stream->free = stream->buffers;
+    // A queued source must not loop on its own: the feed loops the music.
+    alSourcei(source, AL_BUFFER, 0);
+    alSourcef(source, AL_GAIN, std::clamp(params.gain, 0.0f, 1.0f));
+    alSourcef(source, AL_PITCH, std::clamp(params.pitch, 0.01f, 4.0f));
+    alSourcei(source, AL_LOOPING, AL_FALSE);
+    alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSource3f(source, AL_POSITION, 0, 0, 0);
+
+    VoiceId id = _next++;
+    Voice& voice = _voices[id];
+    voice.source = source;
+    voice.clip = clip;
+    voice.stream = std::move(stream);
+    // The first chunks now, so it starts at once; the rest from Update.
+    double spent = 0;
+    Feed(voice, spent);
+    alSourcePlay(source);
+    return id;
+}
+
+void OpenALBackend::Feed(Voice& voice, double& spentMs) {
+    Stream& s = *voice.stream;
+    ALint processed = 0;
+    alGetSourcei(voice.source, AL_BUFFERS_PROCESSED, &processed);
+    while (processed-- > 0) {
+        ALuint done = 0;
+        alSourceUnqueueBuffers(voice.source, 1, &done);
+        s.free.push_back(done);
+    }
+    if (s.paused) return;
+    const auto start = std::chrono::steady_clock::now();
+    const double before = spentMs;
+    while (!s.free.empty() && !s.feed.Ended() && AudioStreamFeed::ShouldFeed(s.Queued(), spentMs)) {
+        const std::vector<int16_t>& chunk = s.feed.Next();
+        if (!chunk.empty()) {
+            ALuint buffer = s.free.back();
+            alBufferData(buffer, AL_FORMAT_MONO16, chunk.data(),
+                         static_cast<ALsizei>(chunk.size() * sizeof(int16_t)), s.feed.SampleRate());
+            alSourceQueueBuffers(voice.source, 1, &buffer);
+            s.free.pop_back();
+        }
+        spentMs = before +
+                  std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    FrameStats::Current().audioMs += spentMs - before;
+    // Ran dry (a long frame, the page away): start again with what is queued now.
+    ALint state = 0;
+    alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
+    if (state == AL_STOPPED && s.Queued() > 0) alSourcePlay(voice.source);
+}
+
+bool OpenALBackend::StreamFinished(Voice& voice) {
+    ALint state = 0;
+    alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
+    return voice.stream->feed.Ended() && state == AL_STOPPED;
 }
 
 void OpenALBackend::SetVoice(VoiceId voice, float gain, float pitch, bool loop) {
@@ -122,17 +195,23 @@ void OpenALBackend::SetVoice(VoiceId voice, float gain, float pitch, bool loop) 
     if (it == _voices.end()) return;
     alSourcef(it->second.source, AL_GAIN, std::clamp(gain, 0.0f, 1.0f));
     alSourcef(it->second.source, AL_PITCH, std::clamp(pitch, 0.01f, 4.0f));
-    alSourcei(it->second.source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    if (it->second.stream)
+        it->second.stream->feed.SetLoop(loop);
+    else
+        alSourcei(it->second.source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
 }
 
 void OpenALBackend::Pause(VoiceId voice) {
     auto it = _voices.find(voice);
-    if (it != _voices.end()) alSourcePause(it->second.source);
+    if (it == _voices.end()) return;
+    alSourcePause(it->second.source);
+    if (it->second.stream) it->second.stream->paused = true;
 }
 
 void OpenALBackend::Resume(VoiceId voice) {
     auto it = _voices.find(voice);
     if (it == _voices.end()) return;
+    if (it->second.stream) it->second.stream->paused = false;
     ALint state = 0;
     alGetSourcei(it->second.source, AL_SOURCE_STATE, &state);
     if (state == AL_PAUSED) alSourcePlay(it->second.source);
@@ -146,7 +225,9 @@ void OpenALBackend::Release(VoiceId voice) {
     auto it = _voices.find(voice);
     if (it == _voices.end()) return;
     alSourceStop(it->second.source);
-    alSourcei(it->second.source, AL_BUFFER, 0);
+    alSourcei(it->second.source, AL_BUFFER, 0); // also unqueues a stream's buffers
+    if (const auto& stream = it->second.stream)
+        alDeleteBuffers(static_cast<ALsizei>(stream->buffers.size()), stream->buffers.data());
     _freeSources.push_back(it->second.source);
     _voices.erase(it);
 }
@@ -157,7 +238,13 @@ void OpenALBackend::SetMasterGain(float gain) {
 
 void OpenALBackend::Update() {
     std::vector<VoiceId> finished;
+    double spentMs = 0; // shared by every stream this frame
     for (auto& [id, voice] : _voices) {
+        if (voice.stream) {
+            Feed(voice, spentMs);
+            if (StreamFinished(voice)) finished.push_back(id);
+            continue;
+        }
         ALint state = 0;
         alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
         if (state == AL_STOPPED) finished.push_back(id);

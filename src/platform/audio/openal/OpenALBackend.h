@@ -1,10 +1,13 @@
 // OpenALBackend: plays voices on OpenAL sources (desktop OpenAL Soft, and the browser's built-in
 // OpenAL in the web build). Clips are uploaded to a buffer on first play and released once the
-// clip is gone. Sources come from a fixed pool; when every source is busy a new voice is dropped
-// (with a debug line) rather than cutting one that plays.
+// clip is gone. Streamed clips (music) play through a short queue of buffers that Update()
+// refills a chunk at a time (AudioStreamFeed), so no whole track is ever uploaded. Sources come
+// from a fixed pool; when every source is busy a new voice is dropped (with a debug line) rather
+// than cutting one that plays.
 #pragma once
 
 #include "platform/audio/AudioBackend.h"
+#include "platform/audio/AudioStreamFeed.h"
 
 #include <memory>
 #include <unordered_map>
@@ -20,6 +23,7 @@ public:
     ~OpenALBackend() override;
 
     const char* Name() const override { return "OpenAL"; }
+    bool PlaysSamples() const override { return true; }
     VoiceId Play(const std::shared_ptr<const AudioClip>& clip, const VoiceParams& params) override;
     void SetVoice(VoiceId voice, float gain, float pitch, bool loop) override;
     void Pause(VoiceId voice) override;
@@ -43,10 +47,26 @@ private:
         std::weak_ptr<const AudioClip> clip;
         unsigned id = 0;
     };
+    // A streamed voice's queue: its buffers, those not queued now, and where the music comes from.
+    struct Stream {
+        explicit Stream(AudioStreamFeed f) : feed(std::move(f)) {}
+        AudioStreamFeed feed;
+        std::vector<unsigned> buffers;
+        std::vector<unsigned> free;
+        bool paused = false;
+        int Queued() const { return static_cast<int>(buffers.size() - free.size()); }
+    };
     struct Voice {
         unsigned source = 0;
         std::shared_ptr<const AudioClip> clip; // keeps the buffer alive while it plays
+        std::unique_ptr<Stream> stream;        // streamed clips only
     };
+    VoiceId PlayStream(unsigned source, const std::shared_ptr<const AudioClip>& clip,
+                       const VoiceParams& params);
+    // Queues chunks while the voice should get them; false once its stream has ended.
+    void Feed(Voice& voice, double& spentMs);
+    // A streamed voice has ended once its stream ran out and everything queued was heard.
+    bool StreamFinished(Voice& voice);
 
     std::unique_ptr<Device> _device;
     std::unordered_map<uint64_t, Buffer> _buffers;
