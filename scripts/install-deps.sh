@@ -6,7 +6,7 @@ what="${1:-native}"
 
 native=(build-essential cmake ninja-build ccache pkg-config clang-14 libclang-rt-14-dev
         libglfw3-dev libgles-dev libegl-dev libglm-dev nlohmann-json3-dev libstb-dev libopenal-dev
-        libgtest-dev libgmock-dev libbenchmark-dev
+        libgtest-dev libgmock-dev libbenchmark-dev sox
         libnotify-dev dbus
         xvfb xauth fonts-comfortaa fonts-font-awesome)
 web=(emscripten chromium fonttools)

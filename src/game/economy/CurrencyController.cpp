@@ -2,6 +2,7 @@
 
 #include "game/economy/BigNumberConverter.h"
 #include "game/economy/CurrencyManager.h"
+#include "game/services/AudioRequest.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/SceneObject.h"
@@ -123,7 +124,10 @@ void CurrencyController::FlyIn(Vec3 startPoint, int32_t count, int32_t added, En
                         .SetRelative()
                         .SetEase(Engine::Ease::InOutSine))
             .Append(Tween::MoveLocal(*item, Vec3(0.0f), moveData.UIMoveDurtaion).SetEase(flightEase))
-            .AppendCallback([pool, coin] {
+            .AppendCallback([pool, coin, i] {
+                // Each coin rings a little higher than the one before it.
+                AudioRequest::RequestAudio(AudioType::CoinLanded,
+                                           1.0f + 0.015f * static_cast<float>(std::min(i, 20)));
                 if (pool && coin) pool->SendToPool(*coin, true);
             })
             .SetDelay(static_cast<float>(i) * 0.01f)

@@ -5,6 +5,7 @@
 #include "game/flow/EventManager.h"
 #include "game/flow/GameManager.h"
 #include "game/persistence/PlayerPrefKeys.h"
+#include "game/services/AudioRequest.h"
 #include "game/ui/ExtensionMethod.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
@@ -223,6 +224,7 @@ void RewardMultiplier::PayClaim() {
     const int32_t reward = Reward(_originalGold, _multiplier);
     PayAsGold(reward);
     ShowGold(_originalGold, reward);
+    AudioRequest::RequestAudio(AudioType::MultiplierClaimed);
     PlayerPrefKeys::SetDidClaimRewardMultiplier(true);
 }
 

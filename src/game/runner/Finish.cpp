@@ -14,6 +14,7 @@
 #include "game/runner/MoneyCreator.h"
 #include "game/runner/PlayerController.h"
 #include "game/runner/Stacker.h"
+#include "game/services/AudioRequest.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "platform/physics/Collider.h"
@@ -110,6 +111,7 @@ void Finish::OnFinishHand(IStackable* cup) {
         SceneObject& holder = parentPoint ? *parentPoint : GetObject();
         int32_t value = CurrencySaveController::SaturatingAdd(cup->OnGetMoney(), finishHandPrice);
         CurrencyManager::OnCurrencyEarned(CurrencyType::InGameCurrency, holder.Position(), 3, value);
+        AudioRequest::RequestAudio(AudioType::CashIn);
         cup->OnUnstackedWithFinishHand(holder);
         if (finishHands && _stacker && _stacker->Stacks().empty()) finishHands->MoveHands();
     }
@@ -126,6 +128,7 @@ void Finish::OnFinishEnd(IStackable& cup) {
     int32_t amount = cup.OnGetMoney();
     Vec3 p = cocktailPlatformPoints[_index]->Position();
     CurrencyManager::OnCurrencyEarned(CurrencyType::InGameCurrency, p, 1, amount);
+    AudioRequest::RequestAudio(AudioType::CashIn);
     SceneObject& cupObject = cup.Transform();
     Tween::Move(cupObject, Vec3(p.x, p.y + 2 * cupObject.Position().y, p.z), 0.5f);
     if (_index < static_cast<int>(cocktailPlatformPoints.size()) - 1) ++_index;
@@ -210,6 +213,8 @@ void Finish::OnHandReachedStep() {
     _reachedStep = true;
     if (_step < static_cast<int>(boards.size()) && boards[_step]) Tween::ScaleX(*boards[_step], 1.2f, 2);
     CurrencyManager::OnCurrencyEarned(CurrencyType::Gold, _stacker ? _stacker->inGameEarnTotalMoney : _total);
+    // The level's money paid as gold: the cash-in, a little brighter.
+    AudioRequest::RequestAudio(AudioType::CashIn, 1.25f);
     Tween::DelayedCall(
         2,
         [] {

@@ -4,8 +4,10 @@
 #include "game/runner/StackableItem.h"
 #include "game/runner/Stacker.h"
 #include "game/runner/UpgradeComponent.h"
+#include "game/services/AudioRequest.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
+#include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/TextMesh.h"
@@ -70,8 +72,17 @@ void Gate::HandleGate(StackableItem& cup) {
     cup.RefreshMoney();
     if (Stacker* stack = Stacker::Live(&cup.GetObject())) {
         stack->GetTotalMoney();
-        if (!_passed && stack->GetStackIndex(cup) >= 0) ShowPassed();
+        if (stack->GetStackIndex(cup) >= 0) {
+            if (!_passed) ShowPassed();
+            SoundPass();
+        }
     }
+}
+
+void Gate::SoundPass() {
+    const double now = GetScene().GetTime().time;
+    if (now - _lastDressed > kPassGap) AudioRequest::RequestAudio(AudioType::GatePassed);
+    _lastDressed = now;
 }
 
 void Gate::ShowPassed() {

@@ -44,12 +44,19 @@ public:
 
     static void Reflect(Engine::TypeBuilder<Gate>& t);
 
+    // Stacked cups that reach the gate within this many seconds of the one before are one pass
+    // of the stack, which sounds once.
+    static constexpr double kPassGap = 0.5;
+
 private:
     // The panel's flash and the label's exit, once per gate.
     void ShowPassed();
+    // The gate's sound, once for each pass of the stack.
+    void SoundPass();
 
     int _collectableItemLayer = -1;
     bool _passed = false;
+    double _lastDressed = -1e9;
 };
 
 } // namespace Game

@@ -5,6 +5,7 @@
 #include "game/runner/AutoAnimation.h"
 #include "game/runner/IStackable.h"
 #include "game/runner/Stacker.h"
+#include "game/services/AudioRequest.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "platform/core/SceneObject.h"
@@ -51,6 +52,8 @@ Engine::Event<Obstacle::ObstacleType, int>& Obstacle::CupsTaken() {
 void Obstacle::HandleObstacle(IStackable& cup) {
     Stacker* stack = Stacker::Live(&cup.Transform());
     const size_t before = stack ? stack->stacks.size() : 0;
+    // A sold cup is a sale, not a loss.
+    AudioRequest::RequestAudio(obstacleType == ObstacleType::Sell ? AudioType::CashIn : AudioType::CupLost);
     Handle(cup);
     const size_t after = stack ? stack->stacks.size() : 0;
     if (after < before) CupsTaken().Invoke(obstacleType, static_cast<int>(before - after));

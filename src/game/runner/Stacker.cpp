@@ -8,6 +8,7 @@
 #include "game/retention/UpgradeSaveData.h"
 #include "game/runner/StackableItem.h"
 #include "game/runner/TrackFrame.h"
+#include "game/services/AudioRequest.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Scene.h"
@@ -15,6 +16,8 @@
 #include "platform/render/TextMesh.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <limits>
 #include <memory>
 
@@ -125,7 +128,18 @@ void Stacker::OnGameStarted() {
 void Stacker::OnTriggerEnter(Engine::Collider& other) {
     Engine::SceneObject& object = other.GetObject();
     if (object.Layer() != _collectableItemLayer) return;
-    if (StackableItem* cup = object.GetComponent<StackableItem>()) Stack(*cup);
+    StackableItem* cup = object.GetComponent<StackableItem>();
+    if (!cup || GetStackIndex(*cup) >= 0) return;
+    Stack(*cup);
+    AudioRequest::RequestAudio(AudioType::CupJoined, JoinPitch(GetScene().GetTime().time));
+}
+
+float Stacker::JoinPitch(double now) {
+    static constexpr int kMajorScale[] = {0, 2, 4, 5, 7, 9, 11, 12};
+    constexpr int kTop = static_cast<int>(std::size(kMajorScale)) - 1;
+    _streak = now - _lastJoin <= kStreakGap ? std::min(_streak + 1, kTop) : 0;
+    _lastJoin = now;
+    return std::exp2(static_cast<float>(kMajorScale[_streak]) / 12.0f);
 }
 
 // ---------------------------------------------------------------- joining

@@ -80,6 +80,11 @@ public:
     int CollectableItemLayer() const { return _collectableItemLayer; }
     // Where the first cup sits: above and behind the follow target, one spacing forward.
     Engine::Vec3 FirstCupPosition() const;
+    // The pitch of the sound of a cup collected at `now` (game seconds): one step up the major
+    // scale for each cup that joins within kStreakGap of the one before, up to an octave; a
+    // longer pause starts the streak over.
+    float JoinPitch(double now);
+    static constexpr double kStreakGap = 1.2;
 
     void OnCreate() override;
     void OnEnable() override;
@@ -103,6 +108,8 @@ private:
     int _startingCups = 0; // starting cups made so far
     bool _playing = false; // the level has started
     std::string _moneyLabel = "$ 0";
+    int _streak = 0;
+    double _lastJoin = -1e9;
 };
 
 } // namespace Game

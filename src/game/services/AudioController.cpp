@@ -3,10 +3,12 @@
 #include "game/flow/GameManager.h"
 #include "game/services/SettingsPanel.h"
 #include "game/ui/ExtensionMethod.h"
+#include "platform/audio/AudioMixer.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Statics.h"
 #include "platform/services/DeviceMute.h"
+#include "platform/tween/Routine.h"
 
 namespace Game {
 
@@ -69,6 +71,7 @@ void AudioController::OnCreate() {
 
 void AudioController::OnStart() {
     RefreshEnabled();
+    PrepareClips();
     SettingsPanel::OnAudioSettingChanged().Add(this, [this] { RefreshEnabled(); });
     Engine::DeviceMute::MuteStateChanged().Add(this, [this](bool) { RefreshEnabled(); });
 }
@@ -78,6 +81,21 @@ void AudioController::OnDestroy() {
     AudioRequest::ClearPlayer(this);
     SettingsPanel::OnAudioSettingChanged().Remove(this);
     Engine::DeviceMute::MuteStateChanged().Remove(this);
+}
+
+void AudioController::PrepareClips() {
+    auto pending = std::make_shared<std::vector<std::shared_ptr<Engine::AudioClip>>>();
+    if (audioInfoData)
+        for (const auto& [kind, info] : audioInfoData->audioInfos)
+            if (info.audioClip && !info.audioClip->IsRendered()) pending->push_back(info.audioClip.asset);
+    if (pending->empty()) return;
+    // A silent device never needs the samples (headless runs, and the browser before a tap).
+    Engine::Routine::Start(*this, [pending]() -> Engine::Wait {
+        if (!Engine::AudioMixer::Backend().PlaysSamples()) return Engine::Wait::NextFrame();
+        pending->back()->Samples();
+        pending->pop_back();
+        return pending->empty() ? Engine::Wait::Done() : Engine::Wait::NextFrame();
+    });
 }
 
 void AudioController::RefreshEnabled() {

@@ -45,6 +45,8 @@ public:
 
 private:
     const AudioClipInfo* InfoOf(AudioType audioType) const;
+    // Renders the clips that are made on first use, one a frame, once sound can be heard.
+    void PrepareClips();
     void RefreshEnabled();
     double Now() const;
     // Plays a kind once on testAudioSource with its volume, pitch and clip.

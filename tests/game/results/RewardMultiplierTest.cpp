@@ -5,6 +5,7 @@
 #include "game/persistence/PlayerPrefKeys.h"
 #include "platform/services/Culture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -163,6 +164,7 @@ TEST_F(RewardMultiplierTest, TheFirstClaimIsFreeAndLaterOnesTakeTheRewardedPath)
     multiplier->claimButton->Press();
     EXPECT_EQ(counter->GetCurrentAmount(), 0) << "nothing goes to the in-level counter";
     EXPECT_TRUE(DesignEvents().empty()) << "the free claim sends no design event";
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), AudioType::MultiplierClaimed), 1);
     EXPECT_TRUE(PlayerPrefKeys::GetDidClaimRewardMultiplier());
     EXPECT_FALSE(multiplier->GetObject().ActiveSelf()) << "hidden at once; a second press is impossible";
     EXPECT_TRUE(multiplier->IsSwinging()) << "the swing runs on until the return";
@@ -227,6 +229,7 @@ TEST_F(RewardMultiplierTest, TheSkipShowsAfterTwoSecondsAndPaysTheBaseAtOnce) {
     EXPECT_EQ(StoredGold(), 100);
     EXPECT_FALSE(multiplier->IsSwinging());
     EXPECT_FALSE(PlayerPrefKeys::GetDidClaimRewardMultiplier()) << "a skip leaves the free claim";
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), AudioType::MultiplierClaimed), 0) << "nothing claimed";
 }
 
 TEST_F(RewardMultiplierTest, TooFewMultipliersIsReportedAndMissingSlotsPayTheBase) {

@@ -2,6 +2,7 @@
 // liquid layers in their order and colours, and exact counts for one pass through a gate.
 #include "game/runner/Gate.h"
 #include "game/runner/StackerFixture.h"
+#include "game/services/AudioRequest.h"
 #include "platform/render/TextMesh.h"
 
 using namespace Game;
@@ -197,12 +198,15 @@ TEST_F(GateTest, OnePassThroughAGateDressesEachCupOfTheStackExactlyOnce) {
     }
     Frames(60);
     MakeGate(Gate::GateType::Liquid, Vec3(0, 1, 10));
+    std::vector<AudioType> sounds;
+    AudioRequest::SetPlayer(this, [&](AudioType t, float) { sounds.push_back(t); });
     // The runner walks through the gate at 4 units a second; the stack stretches 2.5 units.
     for (int frame = 0; frame < 300; ++frame) {
         runner->SetPosition(runner->Position() + Vec3(0, 0, 4.0f / 60.0f));
         Frames(1);
     }
     ASSERT_GT(cups[0]->GetObject().Position().z, 12.0f) << "the whole stack went through";
+    EXPECT_EQ(sounds, std::vector<AudioType>{AudioType::GatePassed}) << "one sound for the stack's pass";
     for (StackableItem* cup : cups) {
         EXPECT_EQ(cup->cupPreviews[0]->currentLiquidIndex, 1) << cup->GetObject().Name();
         EXPECT_EQ(cup->OnGetMoney(), 13);

@@ -7,6 +7,7 @@
 #include "game/runner/AutoAnimation.h"
 #include "game/runner/PlayFeedback.h"
 #include "game/runner/StackerFixture.h"
+#include "game/services/AudioRequest.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/TextMesh.h"
 
@@ -75,16 +76,21 @@ TEST_F(ObstacleTest, EachTakingKindTakesTheCupsItShould) {
         Obstacle::ObstacleType type;
         int touched; // 1-based
         std::vector<std::string> stay;
+        AudioType sound; // a loss, or the sale's cash-in
     };
     using T = Obstacle::ObstacleType;
+    using A = AudioType;
     const std::vector<Case> cases = {
-        {T::Destroyer, 2, {"C1", "C3"}}, {T::GravityDown, 3, {"C1", "C2"}},
-        {T::Hand, 1, {"C2", "C3"}},      {T::Sell, 2, {"C1", "C3"}},
-        {T::Cutter, 2, {"C1"}},          {T::Cutter, 3, {"C1", "C2"}},
+        {T::Destroyer, 2, {"C1", "C3"}, A::CupLost}, {T::GravityDown, 3, {"C1", "C2"}, A::CupLost},
+        {T::Hand, 1, {"C2", "C3"}, A::CupLost},      {T::Sell, 2, {"C1", "C3"}, A::CashIn},
+        {T::Cutter, 2, {"C1"}, A::CupLost},          {T::Cutter, 3, {"C1", "C2"}, A::CupLost},
     };
+    std::vector<AudioType> sounds;
+    AudioRequest::SetPlayer(this, [&](AudioType t, float) { sounds.push_back(t); });
     for (const Case& c : cases) {
         SCOPED_TRACE(Engine::EnumToString(c.type) + " " + std::to_string(c.touched));
         cups.clear();
+        sounds.clear();
         Stacker& stack = StackOf(3);
         Obstacle& obstacle = MakeObstacle(c.type, {2, 0, 30});
         std::vector<std::pair<Obstacle::ObstacleType, int>> taken;
@@ -95,6 +101,7 @@ TEST_F(ObstacleTest, EachTakingKindTakesTheCupsItShould) {
         // Its kind and the cups it took out of the stack, once.
         EXPECT_EQ(taken, (std::vector<std::pair<Obstacle::ObstacleType, int>>{
                              {c.type, 3 - static_cast<int>(c.stay.size())}}));
+        EXPECT_EQ(sounds, std::vector<AudioType>{c.sound});
         int sum = 0;
         for (const std::string& name : c.stay)
             sum += name[1] - '0';

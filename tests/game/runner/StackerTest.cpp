@@ -4,6 +4,7 @@
 #include "game/flow/CustomEvent.h"
 #include "game/flow/EventManager.h"
 #include "game/runner/StackerFixture.h"
+#include "game/services/AudioRequest.h"
 #include "platform/core/Log.h"
 
 #include <cmath>
@@ -131,6 +132,29 @@ TEST_F(StackTest, ALooseCupTouchingTheCollectorJoinsAndOthersAreIgnored) {
     Frames(2);
     EXPECT_EQ(stack.Stacks().size(), 2u);
     EXPECT_EQ(stack.GetStackIndex(next), 1);
+}
+
+TEST_F(StackTest, ACollectedCupSoundsAndItsPitchClimbsTheScaleAlongAStreak) {
+    Stacker& stack = MakeRunner();
+    Frames(1);
+    std::vector<std::pair<AudioType, float>> sounds;
+    AudioRequest::SetPlayer(this, [&](AudioType t, float pitch) { sounds.push_back({t, pitch}); });
+    LooseCup({0, 1, 1.2f});
+    Frames(2);
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_EQ(sounds[0].first, AudioType::CupJoined);
+    EXPECT_FLOAT_EQ(sounds[0].second, 1.0f);
+    // Cups put in by code (the starting cups) are not collected: no sound.
+    stack.Stack(FakeCup("Given"));
+    EXPECT_EQ(sounds.size(), 1u);
+
+    // Joins 0.3 s apart step up the major scale to the octave and stay there; a pause restarts.
+    const float semitones[] = {0, 2, 4, 5, 7, 9, 11, 12, 12, 12};
+    Stacker pitches;
+    for (int i = 0; i < 10; ++i)
+        EXPECT_NEAR(pitches.JoinPitch(10.0 + 0.3 * i), std::exp2(semitones[i] / 12.0f), 1e-5f) << i;
+    EXPECT_FLOAT_EQ(pitches.JoinPitch(12.71 + Stacker::kStreakGap), 1.0f);
+    EXPECT_NEAR(pitches.JoinPitch(13.0 + Stacker::kStreakGap), std::exp2(2 / 12.0f), 1e-5f);
 }
 
 TEST_F(StackTest, StackingACupTwiceChangesNothing) {

@@ -181,3 +181,28 @@ TEST_F(AudioControllerTest, DisabledLaterItIgnoresRequests) {
     controller->RequestAudio(AudioType::Success);
     EXPECT_TRUE(backend->Voices().empty());
 }
+
+TEST_F(AudioControllerTest, ClipsMadeOnFirstUseAreRenderedAheadOnceSoundCanBeHeard) {
+    int renders = 0;
+    auto lazy = [&](const std::string& name) {
+        return std::make_shared<Engine::AudioClip>(name, 1000, 100, [&renders] {
+            ++renders;
+            return std::vector<int16_t>(100, 7);
+        });
+    };
+    data->audioInfos[AudioType::GatePassed].audioClip.asset = lazy("Gate");
+    data->audioInfos[AudioType::CashIn].audioClip.asset = lazy("Cash");
+    Start();
+    Frames(5);
+    EXPECT_EQ(renders, 0) << "a silent device needs no samples";
+    // A device that is heard: one clip a frame.
+    struct HeardBackend : Engine::RecordingAudioBackend {
+        bool PlaysSamples() const override { return true; }
+    };
+    Engine::AudioMixer::Install(std::make_shared<HeardBackend>());
+    Frames(1);
+    EXPECT_EQ(renders, 1);
+    Frames(3);
+    EXPECT_EQ(renders, 2);
+    EXPECT_TRUE(data->audioInfos[AudioType::GatePassed].audioClip->IsRendered());
+}
