@@ -42,6 +42,19 @@ void BM_MusicSecond(benchmark::State& state) {
 }
 BENCHMARK(BM_MusicSecond)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
+// Reading a track's score into its notes (done when the scene loads).
+void BM_LoadScore(benchmark::State& state) {
+    Resources::SetContentRoot(TUMBLER_CONTENT_DIR);
+    const char* path = kTracks[state.range(0)];
+    auto json = Resources::ReadJson(path);
+    for (auto _ : state) {
+        LoadContext ctx(path);
+        benchmark::DoNotOptimize(Score::FromJson(*json, ctx));
+    }
+    state.SetLabel(path);
+}
+BENCHMARK(BM_LoadScore)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
+
 // One chunk of the main track as the streaming voice renders it in a frame.
 void BM_MusicChunk(benchmark::State& state) {
     auto clip = Load("Audio/Music/Main");

@@ -37,6 +37,7 @@ int RunDesktop(Engine::GameLoop& loop, const Engine::AppOptions& options,
     double last = host.Time();
     // The bot's levels advance by fixed steps, as headless, however long a frame takes to draw.
     bool fixedSteps = options.autoplay > 0;
+    loop.GetScene().GetTime().realClock = !fixedSteps;
     for (int frame = 0; !host.ShouldClose() && (options.frames < 0 || frame < options.frames); ++frame) {
         if (keepGoing && !keepGoing()) break;
         host.PollEvents();
@@ -65,6 +66,7 @@ int RunDesktop(Engine::GameLoop& loop, const Engine::AppOptions& options,
 #include "game/persistence/PlayerPrefKeys.h"
 #include "game/runner/PlayerController.h"
 #include "game/runner/Stacker.h"
+#include "game/services/BGMController.h"
 #include "platform/app/web/WebHost.h"
 #include "platform/core/SceneObject.h"
 #include "platform/services/web/WebServices.h"
@@ -102,6 +104,14 @@ void InstallWebTestHook() {
         auto runners = manager ? manager->GetScene().FindComponents<Game::PlayerController>()
                                : std::vector<Game::PlayerController*>{};
         state["runnerOffset"] = runners.empty() ? Engine::Json() : Engine::Json(runners.front()->Offset());
+        // The music: what plays, and whether it waits (sound off, the page hidden).
+        auto music = manager ? manager->GetScene().FindComponents<Game::BGMController>()
+                             : std::vector<Game::BGMController*>{};
+        if (Engine::AudioSource* source = music.empty() ? nullptr : music.front()->audioSource.Get())
+            state["music"] = {{"clip", source->Clip() ? source->Clip()->Name() : ""},
+                              {"playing", source->IsPlaying()},
+                              {"paused", source->IsPaused()},
+                              {"time", source->Time()}};
         // Cups in the stack, and whether the runner has reached the finish (pinned to the centre).
         Game::Stacker* stack = Game::Stacker::Live();
         state["stack"] = stack ? static_cast<int>(stack->stacks.size()) : 0;

@@ -4,7 +4,7 @@
 // change by eye, before and after.
 //
 //   xvfb-run -a -s "-screen 0 1400x2000x24" build/release/shots --out DIR [--size WxH]
-//       [--level N] [--stack N] [--seed S] [--wear ID]... [--gold N]
+//       [--level N] [--stack N] [--seed S] [--wear ID]... [--gold N] [--quality low|mid|high]
 //
 // --level plays that saved level; --stack fills the stack to N cups early in the run
 // (cloned from the runner's starting cup), for a look at a big stack; --wear puts on a look of
@@ -21,6 +21,7 @@
 #include "game/persistence/PlayerPrefKeys.h"
 #include "game/runner/PlayerController.h"
 #include "game/runner/Stacker.h"
+#include "game/services/GraphicQualityController.h"
 #include "platform/app/CommandLine.h"
 #include "platform/app/desktop/DesktopHost.h"
 #include "platform/core/DeviceClock.h"
@@ -54,6 +55,7 @@ struct Options {
     uint64_t seed = 12345;
     std::vector<std::string> wear; // shop looks owned and worn from the start
     int gold = -1;                 // gold to start with (-1: what a new player has)
+    int quality = -1;              // Low 0, Mid 1, High 2; -1: what the fresh data folder gives (Mid)
 };
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -76,7 +78,11 @@ bool Parse(int argc, char** argv, Options& o) {
             o.wear.push_back(v);
         else if (a == "--gold")
             o.gold = std::atoi(v);
-        else
+        else if (a == "--quality") {
+            std::string q = v;
+            o.quality = q == "low" ? 0 : q == "mid" ? 1 : q == "high" ? 2 : -1;
+            if (o.quality < 0) return false;
+        } else
             return false;
     }
     return !o.out.empty();
@@ -164,7 +170,7 @@ int main(int argc, char** argv) {
     if (!Parse(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: shots --out DIR [--size WxH] [--level N] [--stack N] [--seed S] [--wear ID]... "
-                     "[--gold N]\n");
+                     "[--gold N] [--quality low|mid|high]\n");
         return 2;
     }
     std::filesystem::create_directories(options.out);
@@ -194,6 +200,8 @@ int main(int argc, char** argv) {
                                                          owned.empty() ? id : owned + "," + id);
             Game::Wardrobe::Wear(*catalog, *item);
         }
+    if (options.quality >= 0)
+        Game::GraphicQualityController::FixForRun(static_cast<Game::GraphicQuality>(options.quality));
 
     Engine::DesktopHost host;
     Engine::DesktopHost::Options window;

@@ -254,6 +254,39 @@ const cases = {
     }
   },
 
+  // The music waits while the page is hidden (a hidden page counts as the device muted) and goes
+  // on where it was on return. Headless pages report themselves visible whatever tab is in front
+  // (bringing another tab forward, activating it or minimising the window leave it visible), so
+  // the page is hidden through the protocol's Runtime.evaluate, as the browser would hide it.
+  async theMusicWaitsWhileThePageIsHidden() {
+    const b = await openBrowser({ buildDir, width: 360, height: 640, deviceScaleFactor: 1 });
+    const setHidden = (hidden) => b.cdp.send('Runtime.evaluate', {
+      expression: `Object.defineProperty(document, 'hidden', { configurable: true, get: () => ${hidden} });
+        Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => '${hidden ? 'hidden' : 'visible'}' });
+        document.dispatchEvent(new Event('visibilitychange'));`,
+    });
+    try {
+      await b.page.goto(b.url);
+      await waitFor(b.page, 'the menu', (s) => s.state === 'Menu', MENU_MS);
+      await b.page.keyboard.press('Shift'); // a gesture that starts the sound and leaves the menu as it is
+      const playing = await waitFor(b.page, 'the menu\'s music', (s) => s.audio === 'OpenAL' && s.music &&
+        s.music.clip === 'Audio/Music/Main' && s.music.playing && s.music.time > 0.5, 20000);
+      assert.equal(playing.muted, false);
+      await setHidden(true);
+      const hidden = await waitFor(b.page, 'the music waiting', (s) => s.muted && s.music.paused, 5000);
+      await b.page.waitForTimeout(1000);
+      assert.equal((await state(b.page)).music.time, hidden.music.time, 'the music does not move on while hidden');
+      await setHidden(false);
+      const back = await waitFor(b.page, 'the music back', (s) => !s.muted && s.music.playing, 5000);
+      assert.equal(back.music.clip, 'Audio/Music/Main', 'the same track');
+      assert.ok(back.music.time >= hidden.music.time && back.music.time < hidden.music.time + 1,
+        `goes on where it was (${hidden.music.time} s, then ${back.music.time} s)`);
+      assert.deepEqual(errorLines(b), []);
+    } finally {
+      await b.close();
+    }
+  },
+
   // The timed rewards by touch on a phone: day 1 of the login rewards is claimed from its popup
   // and its gold reaches the store; the wheel's free spin turns and pays gold or gems.
   async claimsTheLoginRewardAndSpinsTheWheelByTouch() {

@@ -4,6 +4,7 @@
 #include "game/flow/DebugOptions.h"
 #include "game/flow/GameManager.h"
 #include "game/levels/LevelValidation.h"
+#include "game/services/GraphicQualityController.h"
 #include "game/services/SettingsPanel.h"
 #include "platform/core/DeviceClock.h"
 #include "platform/core/FrameStats.h"
@@ -16,7 +17,6 @@
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/NullRenderer.h"
-#include "platform/render/QualitySettings.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/AppInfo.h"
 #include "platform/services/DataDirectory.h"
@@ -178,11 +178,11 @@ int RunGame(const Engine::AppOptions& options, const GameHost& host) {
         touches.emplace(std::move(*script));
     }
 
-    if (options.quality >= 0) {
-        // As the settings panel stores it; the engine's levels 1 to 3 serve low, mid and high.
-        Engine::PreferenceStore::Current().SetInt("Quality", options.quality);
-        Engine::QualitySettings::SetQualityLevel(options.quality + 1);
-    }
+    // A fixed level for the run (tools, tests) is neither stored nor stepped down; screenshots
+    // keep the level they start with.
+    if (options.quality >= 0)
+        GraphicQualityController::FixForRun(static_cast<GraphicQuality>(options.quality));
+    if (options.quality >= 0 || !options.screenshot.empty()) GraphicQualityController::DisableStepDown();
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> statsFile(nullptr, std::fclose);
     if (!options.statsFile.empty()) {
         statsFile.reset(std::fopen(options.statsFile.c_str(), "w"));

@@ -14,6 +14,7 @@ struct Time {
     double realtimeSinceStartup = 0;
     int64_t frameCount = 0;
     int targetFrameRate = 60;             // a request to the app backend
+    bool realClock = false;               // frames follow the wall clock (windowed hosts), not a fixed step
     float maximumDeltaTime = 1.0f / 3.0f; // one long frame (a stall) counts as at most this
 };
 

@@ -10,6 +10,8 @@
 #include "platform/render/QualitySettings.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/gl/GlRenderer.h"
+#include "platform/services/DeviceMute.h"
+#include "platform/services/web/WebServices.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/UiSystem.h"
@@ -332,6 +334,7 @@ EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     Host& h = TheHost();
     h.hidden = e->hidden;
+    Engine::WebServices::SetPageHidden(e->hidden);
     if (e->hidden) {
         h.LiftFinger(true);
         h.SetAudioRunning(false);
@@ -420,6 +423,7 @@ namespace Engine {
 int WebHost::Run(std::shared_ptr<GameLoop> loop) {
     Host& h = TheHost();
     h.loop = std::move(loop);
+    h.loop->GetScene().GetTime().realClock = true; // frames come from the browser's animation frames
     h.runAt = emscripten_get_now();
     FrameStats::SetSink([](const FrameStats& f) {
         Host& host = TheHost();
@@ -510,6 +514,7 @@ Json WebHost::State() {
     state["audioState"] = audioState ? audioState : "";
     std::free(audioState);
     state["hidden"] = h.hidden;
+    state["muted"] = DeviceMute::Current().IsMuted();
     state["contextLost"] = h.contextLost;
     // Buttons a finger can press now, with their rectangles in CSS pixels from the canvas's
     // top-left corner, so tests tap the real buttons.

@@ -200,6 +200,23 @@ bool BrowserAppInfo::LaunchBrowser(const std::string& url) {
     return false;
 }
 
+void PageVisibilityMute::SetHidden(bool hidden) {
+    if (hidden == _hidden) return;
+    _hidden = hidden;
+    NotifyChanged(hidden);
+}
+
+namespace {
+std::shared_ptr<PageVisibilityMute>& PageMute() {
+    static std::shared_ptr<PageVisibilityMute> mute = std::make_shared<PageVisibilityMute>();
+    return mute;
+}
+} // namespace
+
+void WebServices::SetPageHidden(bool hidden) {
+    PageMute()->SetHidden(hidden);
+}
+
 void WebServices::Install() {
     auto storage = std::make_shared<LocalTextStorage>();
     PreferenceStore::Install(std::make_shared<TextStoragePreferenceStore>(storage, "tumbler-rush/prefs"));
@@ -209,6 +226,7 @@ void WebServices::Install() {
     Haptics::Install(std::make_shared<VibrationHaptics>());
     AppInfo::Install(std::make_shared<BrowserAppInfo>());
     LocalNotifications::Install(std::make_shared<BrowserNotifications>());
+    DeviceMute::Install(PageMute());
 
     Culture::SetCurrent(Culture::FromName(TakeString(tumbler_language())));
     Localization::Current().DetectLanguage();

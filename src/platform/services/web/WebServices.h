@@ -6,12 +6,14 @@
 //   reachability, open a page     navigator.onLine; window.open (http and https only)
 //   culture, language             navigator.language
 //   local notifications           the Notification API, scheduled by a page timer (WebNotifications.h)
-// Services without a browser counterpart keep their defaults (local social start-up, never
-// muted); the game installs the store review itself.
+//   mute state                    a hidden page (another tab, the phone locked) counts as muted
+// Services without a browser counterpart keep their defaults (local social start-up); the game
+// installs the store review itself.
 #pragma once
 
 #include "platform/services/Analytics.h"
 #include "platform/services/AppInfo.h"
+#include "platform/services/DeviceMute.h"
 #include "platform/services/Haptics.h"
 #include "platform/services/TextStorage.h"
 
@@ -20,6 +22,19 @@ namespace Engine {
 class WebServices {
 public:
     static void Install();
+    // The page's visibility, from the host's visibility callback.
+    static void SetPageHidden(bool hidden);
+};
+
+// Browsers have no mute switch a page can read; a page nobody sees is treated as muted, so the
+// game goes quiet with it and sounds again on return.
+class PageVisibilityMute : public DeviceMute {
+public:
+    bool IsMuted() const override { return _hidden; }
+    void SetHidden(bool hidden);
+
+private:
+    bool _hidden = false;
 };
 
 // window.localStorage; every access guarded, since browsers refuse it in some privacy modes.
