@@ -70,6 +70,9 @@ target_link_options(tumbler PRIVATE ${web_link})
 file(GLOB_RECURSE web_content CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/content/*)
 set_property(TARGET tumbler APPEND PROPERTY LINK_DEPENDS ${TUMBLER_WEB_PAGE_DIR}/runtime.js ${web_content})
 
+# The privacy page the settings screen opens, served beside the game's page.
+configure_file(${PROJECT_SOURCE_DIR}/PRIVACY.md ${CMAKE_BINARY_DIR}/PRIVACY.md COPYONLY)
+
 # The page, with the sizes of the files it downloads (for the loading bar) and a version that
 # makes browsers fetch new builds instead of cached ones; made again when the game relinks or
 # the page changes.

@@ -20,10 +20,11 @@ const TYPES = {
   '.json': 'application/json; charset=utf-8',
   '.png': 'image/png',
   '.ico': 'image/x-icon',
+  '.md': 'text/plain; charset=utf-8',
 };
 
-// What a browser may fetch: the page and what it loads.
-const SERVED = new Set(['index.html', 'tumbler.js', 'tumbler.wasm', 'tumbler.data', 'sizes.json']);
+// What a browser may fetch: the page, what it loads, and the privacy page the settings open.
+const SERVED = new Set(['index.html', 'tumbler.js', 'tumbler.wasm', 'tumbler.data', 'sizes.json', 'PRIVACY.md']);
 
 // The file a request path names inside `root`, or null when it names anything else.
 export function resolveInside(root, urlPath) {
@@ -39,6 +40,18 @@ export function resolveInside(root, urlPath) {
   return SERVED.has(name) ? path.join(path.resolve(root), name) : null;
 }
 
+// Whether the file, once its links are followed, is still inside `root`: a link in the build
+// folder must not serve what lies elsewhere on the machine.
+function staysInside(root, file) {
+  try {
+    const realRoot = fs.realpathSync(root);
+    const real = fs.realpathSync(file);
+    return real.startsWith(realRoot + path.sep);
+  } catch {
+    return true; // a missing file: the 404 below says so
+  }
+}
+
 function send(res, status, text) {
   res.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8', 'Content-Length': Buffer.byteLength(text) });
   res.end(text);
@@ -51,7 +64,7 @@ function handler(root) {
       return send(res, 405, 'method not allowed\n');
     }
     const file = resolveInside(root, req.url || '/');
-    if (!file) return send(res, 404, 'not found\n');
+    if (!file || !staysInside(root, file)) return send(res, 404, 'not found\n');
     fs.stat(file, (error, stat) => {
       if (error || !stat.isFile()) return send(res, 404, 'not found\n');
       const headers = {
@@ -72,7 +85,7 @@ function handler(root) {
       if (/\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
         try {
           const gzStat = fs.statSync(gz);
-          if (gzStat.isFile() && gzStat.mtimeMs >= stat.mtimeMs) {
+          if (gzStat.isFile() && gzStat.mtimeMs >= stat.mtimeMs && staysInside(root, gz)) {
             body = gz;
             size = gzStat.size;
             headers['Content-Encoding'] = 'gzip';

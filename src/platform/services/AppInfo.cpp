@@ -11,6 +11,7 @@ namespace {
 struct AppInfoState {
     std::shared_ptr<AppInfo> installed;
     bool offline = false;
+    bool windowShown = false;
 };
 AppInfoState& State() {
     static AppInfoState state;
@@ -22,6 +23,11 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     for (size_t i = 0; i < prefix.size(); ++i)
         if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
     return true;
+}
+
+bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
+    if (text.size() < suffix.size()) return false;
+    return StartsWithNoCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
 // For the warning: the address as given, but never a control character in the log.
@@ -51,6 +57,13 @@ void AppInfo::ForceOffline(bool offline) {
 }
 bool AppInfo::IsForcedOffline() {
     return State().offline;
+}
+
+void AppInfo::SetWindowShown(bool shown) {
+    State().windowShown = shown;
+}
+bool AppInfo::WindowShown() {
+    return State().windowShown;
 }
 
 const char* AppInfo::ReachabilityName(Reachability reachability) {
@@ -88,12 +101,46 @@ bool AppInfo::IsWebAddress(std::string_view url) {
     return !rest.empty() && rest.front() != '/' && rest.front() != '?' && rest.front() != '#';
 }
 
+bool AppInfo::IsOwnPage(std::string_view path) {
+    if (path.empty() || path.size() > 256) return false;
+    size_t start = 0;
+    std::string_view part;
+    while (start <= path.size()) {
+        size_t slash = path.find('/', start);
+        part = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        // Each part starts with a letter or digit: no "..", no hidden file, nothing like an option.
+        if (part.empty() || !std::isalnum(static_cast<unsigned char>(part.front()))) return false;
+        for (char c : part)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_' && c != '-')
+                return false;
+        if (slash == std::string_view::npos) break;
+        start = slash + 1;
+    }
+    // A page: text a browser shows as it is.
+    for (std::string_view kind : {".md", ".html", ".htm", ".txt"})
+        if (part.size() > kind.size() && EndsWithNoCase(part, kind)) return true;
+    return false;
+}
+
 bool AppInfo::OpenUrl(std::string_view url) {
-    if (!IsWebAddress(url)) {
-        Log::Warning("OpenUrl: refused \"" + Printable(url) + "\": not an http:// or https:// web address");
+    const bool web = IsWebAddress(url);
+    if (!web && !IsOwnPage(url)) {
+        Log::Warning("OpenUrl: refused \"" + Printable(url) +
+                     "\": neither an http:// or https:// web address nor a page of the game's own site");
         return false;
     }
-    return LaunchBrowser(std::string(url));
+    _requested.emplace_back(url);
+    // A run without a window starts nothing outside itself.
+    if (!WindowShown()) {
+        Log::Info("OpenUrl: " + std::string(url) + " (no window: not opened)");
+        return true;
+    }
+    return web ? LaunchBrowser(std::string(url)) : OpenOwnPage(std::string(url));
+}
+
+bool AppInfo::OpenOwnPage(const std::string& path) {
+    Log::Warning("OpenUrl: this build has no own site to open \"" + path + "\" from");
+    return false;
 }
 
 bool HeadlessAppInfo::LaunchBrowser(const std::string& url) {

@@ -6,6 +6,7 @@
 #include "platform/render/QualitySettings.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/gl/GlRenderer.h"
+#include "platform/services/AppInfo.h"
 #include "platform/ui/KeyboardFeed.h"
 
 #define GLFW_INCLUDE_ES3
@@ -207,6 +208,7 @@ bool DesktopHost::Open(int width, int height, const std::string& title, const Op
     });
     _impl->UpdateDpi();
     Input::SetScreen(FramebufferSize(), _impl->dpi);
+    AppInfo::SetWindowShown(true); // pages may open from here on
     return true;
 }
 

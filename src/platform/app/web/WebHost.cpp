@@ -10,6 +10,7 @@
 #include "platform/render/QualitySettings.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/gl/GlRenderer.h"
+#include "platform/services/AppInfo.h"
 #include "platform/services/DeviceMute.h"
 #include "platform/services/web/WebServices.h"
 #include "platform/ui/RectTransform.h"
@@ -424,6 +425,7 @@ int WebHost::Run(std::shared_ptr<GameLoop> loop) {
     Host& h = TheHost();
     h.loop = std::move(loop);
     h.loop->GetScene().GetTime().realClock = true; // frames come from the browser's animation frames
+    AppInfo::SetWindowShown(true);                 // the page is the window
     h.runAt = emscripten_get_now();
     FrameStats::SetSink([](const FrameStats& f) {
         Host& host = TheHost();

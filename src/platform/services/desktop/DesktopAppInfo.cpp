@@ -1,9 +1,11 @@
 #include "platform/services/desktop/DesktopAppInfo.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Resources.h"
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <spawn.h>
@@ -34,9 +36,25 @@ AppInfo::Reachability DesktopAppInfo::DetectReachability() {
 }
 
 bool DesktopAppInfo::LaunchBrowser(const std::string& url) {
+    return StartXdgOpen(url);
+}
+
+bool DesktopAppInfo::OpenOwnPage(const std::string& path) {
+    // A checked relative path (no ".." part) below the folder that holds the content.
+    std::error_code ec;
+    std::filesystem::path file = std::filesystem::path(Resources::ContentRoot()).parent_path() / path;
+    file = std::filesystem::canonical(std::filesystem::absolute(file, ec), ec);
+    if (ec || !std::filesystem::is_regular_file(file, ec)) {
+        Log::Warning("OpenUrl: the game's own page \"" + path + "\" is not installed beside its content");
+        return false;
+    }
+    return StartXdgOpen(file.string());
+}
+
+bool DesktopAppInfo::StartXdgOpen(const std::string& target) {
     ReapFinished();
     std::string program = "xdg-open";
-    std::string argument = url;
+    std::string argument = target;
     char* argv[] = {program.data(), argument.data(), nullptr};
     pid_t pid = 0;
     int error = ::posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);

@@ -100,10 +100,13 @@ EM_JS(int, tumbler_reachability, (), {
     return c && c.type === "cellular" ? 1 : 2;
 });
 
-// 1 when a window opened (pop-up blockers give none). The page gets no handle to the game.
-EM_JS(int, tumbler_open_page, (const char* url), {
+// 1 when a window opened (pop-up blockers give none). The page gets no handle to the game. A
+// page of the game's own site (a checked relative path) is found beside the game's page.
+EM_JS(int, tumbler_open_page, (const char* url, int ownSite), {
     try {
-        var page = window.open(UTF8ToString(url), "_blank");
+        var address = UTF8ToString(url);
+        if (ownSite) address = new URL(address, window.location.href).href;
+        var page = window.open(address, "_blank");
         if (!page) return 0;
         page.opener = null;
         return 1;
@@ -195,8 +198,14 @@ AppInfo::Reachability BrowserAppInfo::DetectReachability() {
 }
 
 bool BrowserAppInfo::LaunchBrowser(const std::string& url) {
-    if (tumbler_open_page(url.c_str())) return true;
+    if (tumbler_open_page(url.c_str(), 0)) return true;
     Log::Warning("OpenUrl: the browser did not open a window for " + url);
+    return false;
+}
+
+bool BrowserAppInfo::OpenOwnPage(const std::string& path) {
+    if (tumbler_open_page(path.c_str(), 1)) return true;
+    Log::Warning("OpenUrl: the browser did not open a window for " + path);
     return false;
 }
 

@@ -3,7 +3,8 @@
 //                                 with persistent storage asked for so saves are not evicted
 //   analytics                     one JSON line per event on the browser console
 //   haptics                       the vibration API where the browser has one
-//   reachability, open a page     navigator.onLine; window.open (http and https only)
+//   reachability, open a page     navigator.onLine; window.open (http and https, and the game's
+//                                 own pages beside its page)
 //   culture, language             navigator.language
 //   local notifications           the Notification API, scheduled by a page timer (WebNotifications.h)
 //   mute state                    a hidden page (another tab, the phone locked) counts as muted
@@ -64,6 +65,7 @@ public:
 protected:
     Reachability DetectReachability() override;
     bool LaunchBrowser(const std::string& url) override;
+    bool OpenOwnPage(const std::string& path) override;
 };
 
 } // namespace Engine
