@@ -5,6 +5,8 @@
 //
 // Prints one "ok"/"not ok" line per case and exits 1 when any failed.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { serve } from '../serve.mjs';
 import {
@@ -73,6 +75,24 @@ const cases = {
       assert.equal(post.status, 405);
     } finally {
       await new Promise((r) => server.close(r));
+    }
+  },
+
+  // A link in the served folder that leads out of it is refused, whatever its name.
+  async theServerRefusesLinksOutOfItsFolder() {
+    const root = fs.mkdtempSync(path.join(os.tmpdir(), 'tumbler-serve-'));
+    fs.writeFileSync(path.join(root, 'index.html'), '<!doctype html>');
+    fs.writeFileSync(path.join(root, 'inside.txt'), 'inside');
+    fs.symlinkSync('/etc/passwd', path.join(root, 'tumbler.data'));
+    fs.symlinkSync(path.join(root, 'inside.txt'), path.join(root, 'sizes.json'));
+    const { server, url } = await serve({ root, host: '127.0.0.1', port: 0 });
+    try {
+      assert.equal((await fetch(url + 'tumbler.data')).status, 404, 'a link out of the folder');
+      assert.equal((await fetch(url + 'sizes.json')).status, 200, 'a link that stays inside');
+      assert.equal((await fetch(url)).status, 200);
+    } finally {
+      await new Promise((r) => server.close(r));
+      fs.rmSync(root, { recursive: true, force: true });
     }
   },
 
