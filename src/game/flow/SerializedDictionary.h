@@ -8,6 +8,7 @@
 
 #include "platform/core/Reflection.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -64,9 +65,13 @@ struct Engine::FieldCodec<Game::DictionaryKeys<TKey>> {
             error = "expected an array, got " + JsonTypeName(j);
             return false;
         }
-        out.assign(j.size(), TKey{});
-        out.unreadable.assign(j.size(), false);
-        for (size_t i = 0; i < j.size(); ++i) {
+        const size_t count = std::min(j.size(), kMaxListLength);
+        if (j.size() > count)
+            ctx.Error("", std::to_string(j.size()) + " keys; only the first " + std::to_string(count) +
+                              " are read");
+        out.assign(count, TKey{});
+        out.unreadable.assign(count, false);
+        for (size_t i = 0; i < count; ++i) {
             std::string itemError;
             if (Inner::Read(j[i], out[i], ctx, itemError)) continue;
             out.unreadable[i] = true;

@@ -202,6 +202,11 @@ LevelManager* RuntimeLevelCreator::CreateLevel(const LevelData& levelData) {
         Log::Error(levelName + ": stageIDs is empty; the level has only its finish");
     } else {
         auto pieces = LevelText::ParseStageList(levelData.stageIDs);
+        if (pieces.size() > MaxStages) {
+            Log::Error(levelName + ": stageIDs names " + std::to_string(pieces.size()) +
+                       " stages; only the first " + std::to_string(MaxStages) + " are built");
+            pieces.resize(MaxStages);
+        }
         for (size_t i = 0; i < pieces.size(); ++i) {
             if (pieces[i].id.empty()) {
                 Log::Error(levelName + ": stageIDs piece " + std::to_string(i + 1) + " (\"" +
@@ -239,6 +244,9 @@ void RuntimeLevelCreator::SetBoardHeight(int steps, const std::string& levelName
                        ": the finish has no CreateCubes column to build; its board stays as it is");
         return;
     }
+    if (steps > CreateCubes::MaxSteps)
+        Log::Error(levelName + ": boardSteps " + std::to_string(steps) + " is more than a board holds; " +
+                   std::to_string(CreateCubes::MaxSteps) + " steps are built");
     column->SetStepCount(steps);
 }
 

@@ -34,6 +34,8 @@ class RuntimeLevelCreator : public Engine::Component {
 public:
     static constexpr const char* StagesInfoPath = "StagesInfo";
     static constexpr const char* StagesFolder = "Stages/";
+    // Far more stages than any level is built of; a longer list is cut (each stage is a clone).
+    static constexpr size_t MaxStages = 200;
 
     // A level root with a LevelManager.
     Engine::AssetRef<Engine::Template> emptyLevelTemplate;

@@ -6,6 +6,7 @@
 #include "platform/core/Scene.h"
 #include "platform/render/MeshRenderer.h"
 
+#include <algorithm>
 #include <string>
 
 namespace Game {
@@ -25,7 +26,7 @@ void CreateCubes::OnCreate() {
 }
 
 void CreateCubes::SetStepCount(int steps) {
-    steps = std::max(steps, 1);
+    steps = std::clamp(steps, 1, MaxSteps);
     if (steps == numberOfObjects && !_built.empty()) return;
     numberOfObjects = steps;
     SpawnObjects();
@@ -44,6 +45,12 @@ void CreateCubes::SpawnObjects() {
         Engine::Log::Error("CreateCubes: " + self.Path() + ": boardTemplate \"" + boardTemplate.path +
                            "\" is not loaded; no steps built");
         return;
+    }
+    if (numberOfObjects > MaxSteps) {
+        Engine::Log::Error("CreateCubes: " + self.Path() + ": numberOfObjects " +
+                           std::to_string(numberOfObjects) + " is more than a board holds; " +
+                           std::to_string(MaxSteps) + " steps are built");
+        numberOfObjects = MaxSteps;
     }
     for (int i = 0; i < numberOfObjects; ++i) {
         // Unturned in the column's own frame, so a column on a turned finish turns with it.

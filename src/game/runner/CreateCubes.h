@@ -20,6 +20,8 @@ public:
     // One board step; it carries a BoardSpec.
     Engine::AssetRef<Engine::Template> boardTemplate;
     int numberOfObjects = 10;
+    // Each step is a clone: no board is built taller than this.
+    static constexpr int MaxSteps = 1000;
     float spacing = 1;
     // Build the column when the object is created (a finish whose steps are not authored one
     // by one); otherwise it is an authoring action.

@@ -189,10 +189,29 @@ struct TypeInfo {
 template <class T, class = void>
 struct FieldCodec; // specialised below for each supported type
 
+std::string JsonTypeName(const Json& value);
+
+// The one checked read of a typed value from content outside a reflected type: the member `key`
+// of `object` into `out`, through the same codecs as fields. Absent (or `object` not an object):
+// false, nothing said. Present but unusable: false, `out` unchanged, and one error line naming
+// the file, the field and the value.
+template <class T>
+bool ReadMember(const Json& object, std::string_view key, T& out, LoadContext& ctx) {
+    if (!object.is_object()) return false;
+    auto it = object.find(key);
+    if (it == object.end()) return false;
+    T value = out;
+    std::string error;
+    if (!FieldCodec<T>::Read(*it, value, ctx, error)) {
+        ctx.Error(key, error.empty() ? "unusable value " + JsonText::Excerpt(*it) : error);
+        return false;
+    }
+    out = std::move(value);
+    return true;
+}
+
 template <class T>
 const TypeInfo& TypeOf();
-
-std::string JsonTypeName(const Json& value);
 
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_same_v<T, bool>>> {
@@ -368,6 +387,10 @@ struct FieldCodec<Quat> {
     static void Remap(Quat&, const CloneMap&) {}
 };
 
+// No list in content or a save is anywhere near this long; a longer one is cut, so one number
+// in a file cannot make the game allocate without bound.
+inline constexpr size_t kMaxListLength = 10000;
+
 template <class T>
 struct FieldCodec<std::vector<T>> {
     using Inner = FieldCodec<T>;
@@ -378,9 +401,15 @@ struct FieldCodec<std::vector<T>> {
             error = "expected an array, got " + JsonTypeName(j);
             return false;
         }
+        size_t count = j.size();
+        if (count > kMaxListLength) {
+            ctx.Error("", std::to_string(count) + " elements; only the first " +
+                              std::to_string(kMaxListLength) + " are read");
+            count = kMaxListLength;
+        }
         out.clear();
-        out.resize(j.size());
-        for (size_t i = 0; i < j.size(); ++i) {
+        out.resize(count);
+        for (size_t i = 0; i < count; ++i) {
             LoadContext::Scope scope(ctx, "[" + std::to_string(i) + "]");
             std::string itemError;
             bool ok;
@@ -448,6 +477,11 @@ struct FieldCodec<Ref<T>> {
             error = "expected a reference path, got " + JsonTypeName(j);
             return false;
         }
+        if (auto index = j.is_object() ? j.find("index") : j.end();
+            index != j.end() && !index->is_number_unsigned()) {
+            error = "index: expected a component index, got " + JsonTypeName(*index);
+            return false;
+        }
         // Resolved after the whole file is built; `out` lives in a heap object that stays put.
         Ref<T>* target = &out;
         std::string where = ctx.Where();
@@ -482,7 +516,9 @@ struct FieldCodec<Ref<T>> {
     // {"path": "A/B", "index": 1} picks the second component of the type on A/B.
     template <class C>
     static C* FindComponentOn(SceneObject& o, const Json& j) {
-        size_t index = j.is_object() ? j.value("index", 0u) : 0u;
+        size_t index = 0;
+        if (auto it = j.is_object() ? j.find("index") : j.end(); it != j.end() && it->is_number_unsigned())
+            index = it->get<size_t>();
         std::vector<C*> found;
         o.GetComponents(found);
         return index < found.size() ? found[index] : nullptr;

@@ -52,12 +52,7 @@ void ReadComponent(SceneObject& o, const Json& j, LoadContext& ctx) {
     }
     std::unique_ptr<Component> c = info->createComponent();
     LoadContext::Scope scope(ctx, "(" + type + ")");
-    if (j.contains("enabled")) {
-        if (j["enabled"].is_boolean())
-            c->SetEnabled(j["enabled"].get<bool>());
-        else
-            ctx.Error("enabled", "expected a boolean, got " + JsonTypeName(j["enabled"]));
-    }
+    if (bool enabled = true; ReadMember(j, "enabled", enabled, ctx)) c->SetEnabled(enabled);
     if (j.contains("fields")) {
         LoadContext::Scope fields(ctx, "fields");
         info->ReadFields(CastComponent(*info, c.get()), j["fields"], ctx);
@@ -73,14 +68,19 @@ void ApplyOverrides(SceneObject& root, const Json& overrides, LoadContext& ctx) 
     for (size_t i = 0; i < overrides.size(); ++i) {
         LoadContext::Scope scope(ctx, "overrides[" + std::to_string(i) + "]");
         const Json& o = overrides[i];
-        std::string path = o.value("path", "");
-        std::string type = o.value("component", "");
+        if (!o.is_object()) {
+            ctx.Error("", "expected an object, got " + JsonTypeName(o));
+            continue;
+        }
+        std::string path, type;
+        if (o.contains("path") && !ReadMember(o, "path", path, ctx)) continue;
+        if (o.contains("component") && !ReadMember(o, "component", type, ctx)) continue;
         SceneObject* target = path.empty() ? &root : root.Find(path);
         if (!target) {
             ctx.Error("path", "no object \"" + path + "\" in the template");
             continue;
         }
-        if (o.contains("active") && o["active"].is_boolean()) target->SetActive(o["active"].get<bool>());
+        if (bool active = true; ReadMember(o, "active", active, ctx)) target->SetActive(active);
         ReadTransform(*target, o, ctx);
         if (type.empty()) continue;
         const TypeInfo* info = TypeRegistry::Find(type);
@@ -120,18 +120,8 @@ std::unique_ptr<SceneObject> ReadObject(const Json& j, LoadContext& ctx, int dep
     } else {
         o = std::make_unique<SceneObject>();
     }
-    if (j.contains("name")) {
-        if (j["name"].is_string())
-            o->SetName(j["name"].get<std::string>());
-        else
-            ctx.Error("name", "expected a string, got " + JsonTypeName(j["name"]));
-    }
-    if (j.contains("active")) {
-        if (j["active"].is_boolean())
-            o->SetActive(j["active"].get<bool>());
-        else
-            ctx.Error("active", "expected a boolean, got " + JsonTypeName(j["active"]));
-    }
+    if (std::string name; ReadMember(j, "name", name, ctx)) o->SetName(name);
+    if (bool active = true; ReadMember(j, "active", active, ctx)) o->SetActive(active);
     if (j.contains("layer")) {
         const Json& l = j["layer"];
         int layer = l.is_string()           ? Layers::NameToLayer(l.get<std::string>())

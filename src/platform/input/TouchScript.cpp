@@ -2,6 +2,7 @@
 #include "platform/input/TouchScript.h"
 
 #include "platform/core/FloatText.h"
+#include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "platform/input/Input.h"
@@ -138,12 +139,13 @@ std::string TouchScript::ToText() const {
 std::optional<TouchScript> TouchScript::Parse(std::string_view text, std::string_view source) {
     size_t first = text.find_first_not_of(" \t\r\n");
     if (first != std::string_view::npos && (text[first] == '[' || text[first] == '{')) {
-        auto json = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-        if (json.is_discarded()) {
-            Log::Error(std::string(source) + ": not valid JSON; the touch script is ignored");
+        JsonText::Parsed parsed = JsonText::Parse(text);
+        if (!parsed.value) {
+            Log::Error(std::string(source) + ": not valid JSON (" + parsed.error +
+                       "); the touch script is ignored");
             return std::nullopt;
         }
-        return FromJson(json, source);
+        return FromJson(*parsed.value, source);
     }
     return ParseCompact(text, source);
 }
@@ -169,13 +171,14 @@ std::optional<TouchScript> TouchScript::FromJson(const nlohmann::json& json, std
         if (!e.is_object()) return Report(source, i, "entry", JsonText::Excerpt(e)), std::nullopt;
         auto frame = e.find("frame");
         if (frame == e.end() || !frame->is_number_integer() || frame->get<int64_t>() < 0)
-            return Report(source, i, "frame", frame == e.end() ? "" : frame->dump()), std::nullopt;
+            return Report(source, i, "frame", frame == e.end() ? "" : JsonText::Excerpt(*frame)),
+                   std::nullopt;
         auto actionField = e.find("action");
         std::optional<Action> action;
         if (actionField != e.end() && actionField->is_string())
             action = ActionFromName(actionField->get<std::string>());
         if (!action)
-            return Report(source, i, "action", actionField == e.end() ? "" : actionField->dump()),
+            return Report(source, i, "action", actionField == e.end() ? "" : JsonText::Excerpt(*actionField)),
                    std::nullopt;
         Vec2 p(0.0f);
         for (int axis = 0; axis < 2; ++axis) {
@@ -185,7 +188,7 @@ std::optional<TouchScript> TouchScript::FromJson(const nlohmann::json& json, std
             // Beyond float range the conversion itself would be undefined, so it is refused first.
             if (v == e.end() || !v->is_number() || !std::isfinite(v->get<double>()) ||
                 std::fabs(v->get<double>()) > std::numeric_limits<float>::max())
-                return Report(source, i, name, v == e.end() ? "" : v->dump()), std::nullopt;
+                return Report(source, i, name, v == e.end() ? "" : JsonText::Excerpt(*v)), std::nullopt;
             p[axis] = v->get<float>();
         }
         script.Add(frame->get<int64_t>(), *action, p);

@@ -91,12 +91,8 @@ void ReadColorField(const Json& j, const char* key, Color& out, LoadContext& ctx
         ctx.Error(key, error);
 }
 void ReadFloatField(const Json& j, const char* key, float& out, LoadContext& ctx, float lo, float hi) {
-    if (!j.contains(key)) return;
-    if (!j[key].is_number()) {
-        ctx.Error(key, "expected a number, got " + JsonTypeName(j[key]));
-        return;
-    }
-    float v = j[key].get<float>();
+    float v = out;
+    if (!ReadMember(j, key, v, ctx)) return;
     if (!(v >= lo && v <= hi)) {
         ctx.Error(key, "value " + std::to_string(v) + " out of range, clamped");
         v = std::isfinite(v) ? std::clamp(v, lo, hi) : out;
@@ -104,12 +100,7 @@ void ReadFloatField(const Json& j, const char* key, float& out, LoadContext& ctx
     out = v;
 }
 void ReadBoolField(const Json& j, const char* key, bool& out, LoadContext& ctx) {
-    if (!j.contains(key)) return;
-    if (!j[key].is_boolean()) {
-        ctx.Error(key, "expected a boolean, got " + JsonTypeName(j[key]));
-        return;
-    }
-    out = j[key].get<bool>();
+    ReadMember(j, key, out, ctx);
 }
 } // namespace
 
@@ -129,7 +120,7 @@ std::shared_ptr<Material> Material::FromJson(const Json& j, LoadContext& ctx) {
             ok = ok || it.key() == k;
         if (!ok) ctx.Error(it.key(), "unknown material field");
     }
-    if (j.contains("name") && j["name"].is_string()) m->name = j["name"].get<std::string>();
+    ReadMember(j, "name", m->name, ctx);
     ReadColorField(j, "color", m->color, ctx);
     ReadColorField(j, "emission", m->emission, ctx);
     ReadColorField(j, "rimColor", m->rimColor, ctx);
@@ -140,12 +131,7 @@ std::shared_ptr<Material> Material::FromJson(const Json& j, LoadContext& ctx) {
     ReadFloatField(j, "specular", m->specular, ctx, 0, 4);
     ReadFloatField(j, "shininess", m->shininess, ctx, 1, 512);
     ReadFloatField(j, "shadowReceive", m->shadowReceive, ctx, 0, 1);
-    if (j.contains("sortOrder")) {
-        if (j["sortOrder"].is_number_integer())
-            m->sortOrder = std::clamp(j["sortOrder"].get<int>(), -1000, 1000);
-        else
-            ctx.Error("sortOrder", "expected an integer");
-    }
+    if (int order = 0; ReadMember(j, "sortOrder", order, ctx)) m->sortOrder = std::clamp(order, -1000, 1000);
     if (j.contains("texture")) {
         LoadContext::Scope scope(ctx, "texture");
         if (j["texture"].is_object())
@@ -158,9 +144,9 @@ std::shared_ptr<Material> Material::FromJson(const Json& j, LoadContext& ctx) {
     if (j.contains("textureScale")) {
         std::string error;
         Vec2 s;
-        if (j["textureScale"].is_number())
-            m->textureScale = Vec2(j["textureScale"].get<float>());
-        else if (ReadFloats(j["textureScale"], &s[0], 2, error))
+        if (float scale = 1; j["textureScale"].is_number()) {
+            if (ReadMember(j, "textureScale", scale, ctx)) m->textureScale = Vec2(scale);
+        } else if (ReadFloats(j["textureScale"], &s[0], 2, error))
             m->textureScale = s;
         else
             ctx.Error("textureScale", error);
@@ -170,10 +156,8 @@ std::shared_ptr<Material> Material::FromJson(const Json& j, LoadContext& ctx) {
             ctx.Error("floats", "expected an object of numbers");
         } else {
             for (auto it = j["floats"].begin(); it != j["floats"].end(); ++it) {
-                if (it.value().is_number())
-                    m->SetFloat(it.key(), it.value().get<float>());
-                else
-                    ctx.Error("floats." + it.key(), "expected a number, got " + JsonTypeName(it.value()));
+                LoadContext::Scope scope(ctx, "floats");
+                if (float v = 0; ReadMember(j["floats"], it.key(), v, ctx)) m->SetFloat(it.key(), v);
             }
         }
     }

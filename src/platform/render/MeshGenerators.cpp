@@ -509,6 +509,8 @@ void Tube(MeshBuilder& b, const std::vector<Vec3>& points, float radius, int sid
     if (total <= 1e-6f) return;
     // Cut points: the polyline's own points plus every band boundary.
     std::vector<float> cuts = dist;
+    // At most 4096 bands: a long tube gets longer ones.
+    if (bandLength > 1e-4f) bandLength = std::max(bandLength, total / 4096.0f);
     if (bandLength > 1e-4f)
         for (float d = bandLength; d < total; d += bandLength)
             cuts.push_back(d);
@@ -801,14 +803,16 @@ void BuildRoad(MeshBuilder& b, const std::vector<PathFrame>& path, const RoadSty
     // Dashed lane marks, a hair above the surface, along the road's own length.
     b.color = base * s.mark;
     float total = path.back().distance;
-    float period = std::max(0.05f, s.markLength + s.markGap);
+    // At most 4096 marks a lane, 16 lanes and 256 steps a mark, whatever the style asks.
+    float period = std::max({0.05f, s.markLength + s.markGap, total / 4096.0f});
     float mw = std::max(0.0f, s.markWidth) * 0.5f;
-    if (s.lanes > 1 && s.markLength > 0 && mw > 0) {
-        for (int lane = 1; lane < s.lanes; ++lane) {
-            float x = -W + 2 * W * lane / s.lanes;
-            for (float start = s.markGap * 0.5f; start < total; start += period) {
+    const int lanes = std::clamp(s.lanes, 1, 16);
+    if (lanes > 1 && s.markLength > 0 && mw > 0) {
+        for (int lane = 1; lane < lanes; ++lane) {
+            float x = -W + 2 * W * lane / lanes;
+            for (float start = std::max(0.0f, s.markGap * 0.5f); start < total; start += period) {
                 float end = std::min(total, start + s.markLength);
-                int steps = std::max(1, static_cast<int>((end - start) / 0.5f));
+                int steps = std::clamp(static_cast<int>((end - start) / 0.5f), 1, 256);
                 std::vector<uint32_t> left, right;
                 for (int k = 0; k <= steps; ++k) {
                     PathFrame f = FrameAt(path, start + (end - start) * k / steps);
@@ -828,22 +832,30 @@ void BuildRoad(MeshBuilder& b, const std::vector<PathFrame>& path, const RoadSty
 
 namespace {
 
+// What one description may ask for. A mesh is a prop or a stretch of road: its points lie within
+// a kilometre of its origin, and no mesh needs more vertices than this.
+constexpr size_t kMaxPoints = 4096;
+constexpr float kMaxReach = 1000.0f;
+constexpr uint32_t kMaxVertices = 1u << 20;
+
+bool InReach(const float* p, int n, std::string& error) {
+    for (int i = 0; i < n; ++i)
+        if (!(std::fabs(p[i]) <= kMaxReach)) {
+            error = "coordinate " + std::to_string(p[i]) + " is farther than " +
+                    std::to_string(int(kMaxReach)) + " from the mesh's origin";
+            return false;
+        }
+    return true;
+}
+
 struct Reader {
     const Json& j;
     LoadContext& ctx;
 
     bool Has(const char* key) const { return j.contains(key); }
     float Num(const char* key, float def) const {
-        if (!j.contains(key)) return def;
-        if (!j[key].is_number()) {
-            ctx.Error(key, "expected a number, got " + JsonTypeName(j[key]));
-            return def;
-        }
-        float v = j[key].get<float>();
-        if (!std::isfinite(v)) {
-            ctx.Error(key, "expected a finite number");
-            return def;
-        }
+        float v = def;
+        ReadMember(j, key, v, ctx);
         return v;
     }
     // Sizes and counts are clamped into a sane range so a typo cannot ask for a billion vertices.
@@ -856,12 +868,8 @@ struct Reader {
         return v;
     }
     int Int(const char* key, int def, int lo, int hi) const {
-        if (!j.contains(key)) return def;
-        if (!j[key].is_number_integer()) {
-            ctx.Error(key, "expected an integer, got " + JsonTypeName(j[key]));
-            return def;
-        }
-        int64_t v = j[key].get<int64_t>();
+        int64_t v = def;
+        if (!ReadMember(j, key, v, ctx)) return def;
         if (v < lo || v > hi) {
             ctx.Error(key, "value " + std::to_string(v) + " out of range " + std::to_string(lo) + ".." +
                                std::to_string(hi) + ", clamped");
@@ -870,12 +878,9 @@ struct Reader {
         return static_cast<int>(v);
     }
     bool Bool(const char* key, bool def) const {
-        if (!j.contains(key)) return def;
-        if (!j[key].is_boolean()) {
-            ctx.Error(key, "expected a boolean, got " + JsonTypeName(j[key]));
-            return def;
-        }
-        return j[key].get<bool>();
+        bool v = def;
+        ReadMember(j, key, v, ctx);
+        return v;
     }
     template <int N>
     glm::vec<N, float> Vec(const char* key, glm::vec<N, float> def) const {
@@ -883,8 +888,8 @@ struct Reader {
         glm::vec<N, float> v;
         std::string error;
         if (j[key].is_number() && N > 1) {
-            float s = j[key].get<float>();
-            return glm::vec<N, float>(s);
+            float s = 0;
+            return ReadMember(j, key, s, ctx) ? glm::vec<N, float>(s) : def;
         }
         if (!ReadFloats(j[key], &v[0], N, error)) {
             ctx.Error(key, error);
@@ -930,13 +935,17 @@ struct Reader {
                     p.hasColor = true;
                 }
             }
-            if (!ReadFloats(*pt, &p.point[0], 2, error)) {
+            if (!ReadFloats(*pt, &p.point[0], 2, error) || !InReach(&p.point[0], 2, error)) {
                 ctx.Error(std::string(key) + "[" + std::to_string(i) + "]", error);
                 continue;
             }
             out.push_back(p);
         }
-        if (out.size() > 4096) out.resize(4096);
+        if (out.size() > kMaxPoints) {
+            ctx.Error(key, std::to_string(out.size()) + " points; only the first " +
+                               std::to_string(kMaxPoints) + " are used");
+            out.resize(kMaxPoints);
+        }
         return out;
     }
     std::vector<Vec3> Points3(const char* key) const {
@@ -947,10 +956,13 @@ struct Reader {
             ctx.Error(key, "expected an array of [x, y, z] points");
             return out;
         }
-        for (size_t i = 0; i < a.size() && i < 4096; ++i) {
+        if (a.size() > kMaxPoints)
+            ctx.Error(key, std::to_string(a.size()) + " points; only the first " +
+                               std::to_string(kMaxPoints) + " are used");
+        for (size_t i = 0; i < a.size() && i < kMaxPoints; ++i) {
             Vec3 p;
             std::string error;
-            if (ReadFloats(a[i], &p[0], 3, error))
+            if (ReadFloats(a[i], &p[0], 3, error) && InReach(&p[0], 3, error))
                 out.push_back(p);
             else
                 ctx.Error(std::string(key) + "[" + std::to_string(i) + "]", error);
@@ -1059,8 +1071,14 @@ const std::map<std::string, Generator>& Generators() {
          [](MeshBuilder& b, const Reader& r, auto&) {
              auto frames = FramesAlongPolyline(r.Points3("path"), r.Vec<3>("up", Vec3(0, 1, 0)));
              if (frames.size() < 2) r.ctx.Error("path", "a sweep needs at least two path points");
-             Shapes::Sweep(b, r.Profile("profile"), frames, r.Bool("closed", false),
-                           r.Size("smooth", 40, 0, 180));
+             auto profile = r.Profile("profile");
+             if (frames.size() * profile.size() * 2 > kMaxVertices) {
+                 r.ctx.Error("profile", std::to_string(profile.size()) + " profile points along " +
+                                            std::to_string(frames.size()) +
+                                            " path points make too many vertices");
+                 return;
+             }
+             Shapes::Sweep(b, profile, frames, r.Bool("closed", false), r.Size("smooth", 40, 0, 180));
          }},
         {"tube",
          [](MeshBuilder& b, const Reader& r, auto&) {
@@ -1097,6 +1115,12 @@ const std::map<std::string, Generator>& Generators() {
              }
              const Json& parts = r.j["parts"];
              for (size_t i = 0; i < parts.size(); ++i) {
+                 if (b.VertexCount() > kMaxVertices) {
+                     r.ctx.Error("parts", "more than " + std::to_string(kMaxVertices) +
+                                              " vertices; the parts from [" + std::to_string(i) +
+                                              "] on are left out");
+                     break;
+                 }
                  LoadContext::Scope scope(r.ctx, "parts[" + std::to_string(i) + "]");
                  Generate(b, parts[i], r.ctx, shapes);
              }
@@ -1163,7 +1187,9 @@ std::shared_ptr<Mesh> GenerateMesh(const Json& description, LoadContext& ctx) {
     MeshBuilder b;
     std::vector<Mesh::BlendShape> shapes;
     Generate(b, description, ctx, shapes);
-    auto mesh = b.Build(description.is_object() ? description.value("name", "") : "");
+    std::string name;
+    ReadMember(description, "name", name, ctx);
+    auto mesh = b.Build(name);
     // Shapes cover the vertices that existed when they were made; pad to the final count.
     for (auto& s : shapes)
         s.deltaPositions.resize(mesh->positions.size(), Vec3(0.0f));

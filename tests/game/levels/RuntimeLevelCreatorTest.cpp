@@ -150,6 +150,20 @@ INSTANTIATE_TEST_SUITE_P(
         BadList{"NothingAtAll", "   ", {"Finish"}, "stageIDs is empty"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// 100k stage ids once made one level grow past 3 GB: a level is built of at most MaxStages.
+TEST_F(RuntimeLevelCreatorTest, AStageListLongerThanAnyLevelIsCut) {
+    std::string ids = "a";
+    for (int i = 1; i < 100000; ++i)
+        ids += ", a";
+    auto& creator = MakeCreator();
+    LogCapture log;
+    LevelManager* level = creator.CreateLevel(*Definition(9, ids));
+    ASSERT_TRUE(level);
+    ASSERT_EQ(log.Count(Log::Level::Error), 1);
+    EXPECT_TRUE(log.Contains("stageIDs names 100000 stages; only the first 200 are built"));
+    EXPECT_EQ(level->splineList.size(), RuntimeLevelCreator::MaxStages + 1); // and the finish
+}
+
 TEST_F(RuntimeLevelCreatorTest, DuplicatedStageIdKeepsTheFirstEntry) {
     WriteStagesInfo(
         R"({"id": "a", "name": "North"}, {"id": "a", "name": "East"}, {"id": "e", "name": "East"})");

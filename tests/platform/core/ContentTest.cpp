@@ -138,6 +138,16 @@ const std::string kDeep =
     R"({"objects": [{"name": "A", "components": [{"type": "TestMover", "fields": {"steps": )" +
     std::string(100000, '[') + std::string(100000, ']') + "}}]}]}";
 
+const std::string kLongList =
+    R"({"objects": [{"name": "A", "components": [{"type": "TestMover", "fields": {"steps": [0)" +
+    [] {
+        std::string tail;
+        for (int i = 1; i < 20000; ++i)
+            tail += ",1";
+        return tail;
+    }() +
+    "]}}]}]}";
+
 struct BadCase {
     const char* name;
     const char* file; // nullptr: no file at all
@@ -217,6 +227,19 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"objects": [{"name": "A", "components": [{"type": "TestMover", "fields": {"offset": [0, -1e300, 0]}}]}]})",
             "fields.offset: number -1e+300 at [1] out of range"},
         BadCase{"NestedTooDeeply", kDeep.c_str(), "nested deeper than 128 levels"},
+        // Fields of the wrong type in the file's own structure once aborted the game.
+        BadCase{"NameIsANumber", R"({"objects": [{"name": 5}]})",
+                "objects[0].name: expected a string, got integer 5"},
+        BadCase{"OverridePathIsANumber", R"({"objects": [{"name": "A", "overrides": [{"path": 5}]}]})",
+                "objects[0].overrides[0].path: expected a string, got integer 5"},
+        BadCase{"OverrideComponentIsAList",
+                R"({"objects": [{"name": "A", "overrides": [{"path": "", "component": ["TestMover"]}]}]})",
+                "overrides[0].component: expected a string, got array"},
+        BadCase{
+            "ReferenceIndexIsText",
+            R"({"objects": [{"name": "A", "components": [{"type": "TestMover", "fields": {"partner": {"path": "A", "index": "one"}}}]}]})",
+            "fields.partner: index: expected a component index, got string \"one\""},
+        BadCase{"ListTooLong", kLongList.c_str(), "20000 elements; only the first 10000 are read"},
         BadCase{"UnknownLayer", R"({"objects": [{"name": "A", "layer": "Water"}]})", "unknown layer"},
         BadCase{"NoObjects", R"({"things": []})", "needs an \"objects\" array"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -224,6 +224,8 @@ TEST(MeshGenerators, BadDescriptionsReportTheFieldAndStillGiveAMesh) {
         {R"({"generator": "lathe", "profile": [[0, 0]]})", "at least two"},
         {R"({"generator": "composite", "parts": [{"generator": "box"}, 7]})", "parts[1]"},
         {R"([1, 2])", "must be an object"},
+        // A name of the wrong type once aborted the game and the validator.
+        {R"({"name": 5, "generator": "box"})", "name: expected a string, got integer 5"},
     };
     for (const Case& c : cases) {
         LogCapture log;
@@ -234,6 +236,55 @@ TEST(MeshGenerators, BadDescriptionsReportTheFieldAndStillGiveAMesh) {
         EXPECT_EQ(log.Count(Log::Level::Error, c.needle), 1) << c.json;
         EXPECT_EQ(log.Count(Log::Level::Error, "content/Meshes/Bad"), static_cast<int>(log.Lines().size()))
             << c.json;
+    }
+}
+
+// One number in a description cannot make the game build a mesh without bound: points far away,
+// bands or marks that would number in the billions, sweeps and composites that ask for too much.
+TEST(MeshGenerators, WhatADescriptionAsksForIsBounded) {
+    std::string manyParts = R"({"generator": "composite", "parts": [)";
+    for (int i = 0; i < 100; ++i)
+        manyParts += std::string(i ? "," : "") + R"({"generator": "sphere", "segments": 256, "rings": 128})";
+    manyParts += "]}";
+    struct Case {
+        std::string json;
+        const char* needle; // nullptr: built, within bounds, without a line
+    } cases[] = {
+        {R"({"generator": "tube", "points": [[0, 0, 0], [0, 0, 1e30]], "bandLength": 0.001})",
+         "is farther than 1000"},
+        {R"({"generator": "tube", "points": [[0, 0, 0], [0, 0, 1e308]]})", "out of range"},
+        {R"({"generator": "tube", "points": [[0, 0, 0], [0, 0, 900]], "bandLength": 0.0002})", nullptr},
+        {R"({"generator": "road", "path": [[0, 0, 0], [0, 0, 900]], "lanes": 2000000000, "markLength": 0.0001,
+             "markGap": -1e30})",
+         nullptr},
+        {R"({"generator": "sweep", "path": [)" +
+             [] {
+                 std::string p;
+                 for (int i = 0; i < 4000; ++i)
+                     p += (i ? "," : "") + std::string("[0, 0, ") + std::to_string(i * 0.1) + "]";
+                 return p;
+             }() +
+             R"(], "profile": [)" +
+             [] {
+                 std::string p;
+                 for (int i = 0; i < 4000; ++i)
+                     p += (i ? "," : "") + std::string("[") + std::to_string(i * 0.001) + ", 0]";
+                 return p;
+             }() +
+             "]}",
+         "make too many vertices"},
+        {manyParts, "vertices; the parts from"},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        LoadContext ctx("content/Meshes/Big");
+        auto m = GenerateMesh(Json::parse(c.json), ctx);
+        ASSERT_TRUE(m);
+        EXPECT_LE(m->positions.size(), 2u << 20) << c.json.substr(0, 80);
+        if (c.needle)
+            EXPECT_EQ(log.Count(Log::Level::Error, c.needle), 1) << c.json.substr(0, 80);
+        else
+            EXPECT_EQ(log.Count(Log::Level::Error), 0) << c.json.substr(0, 80);
     }
 }
 
