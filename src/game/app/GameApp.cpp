@@ -1,5 +1,6 @@
 #include "game/app/GameApp.h"
 
+#include "game/app/SceneValidation.h"
 #include "game/bot/Autoplay.h"
 #include "game/flow/DebugOptions.h"
 #include "game/flow/GameManager.h"
@@ -125,7 +126,9 @@ int ValidateContent() {
         else if (json->is_object() && json->contains("type") && json->contains("fields"))
             Engine::Resources::LoadDataAsset(path);
     }
-    // Every shipped level is assembled too, in a scratch scene.
+    // What the game needs of its scene as a whole, and every shipped level assembled in a
+    // scratch scene.
+    ValidateGameScene();
     ValidateLevels();
     int errors = capture.Count(Engine::Log::Level::Error);
     std::printf("content: %d files checked, %d problem%s\n", files, errors, errors == 1 ? "" : "s");
@@ -158,13 +161,14 @@ int RunGame(const Engine::AppOptions& options, const GameHost& host) {
     if (!options.dataDir.empty()) Engine::DataDirectory::SetOverride(options.dataDir);
     if (options.offline) Engine::AppInfo::ForceOffline(true);
     LoadContentSettings(options);
+    Engine::Random::Seed(options.seed);
+    // Checking the content reads no store and writes nothing: it leaves the data folder alone.
+    if (options.validateContent) return ValidateContent();
     if (host.installServices)
         host.installServices(options);
     else
         InstallFileServices(options);
     InstallStoreReview();
-    Engine::Random::Seed(options.seed);
-    if (options.validateContent) return ValidateContent();
 
     std::optional<Engine::TouchScriptPlayer> touches;
     if (!options.touchScript.empty()) {

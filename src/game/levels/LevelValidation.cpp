@@ -4,6 +4,7 @@
 #include "game/levels/LevelController.h"
 #include "game/levels/RuntimeLevelCreator.h"
 #include "game/levels/Stage.h"
+#include "game/runner/Finish.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Scene.h"
@@ -34,12 +35,29 @@ void CheckRoad(const Engine::Template& road, bool isStage) {
                    " point(s); a road needs at least 2");
         return;
     }
+    float length = 0;
+    for (size_t i = 1; i < path->points.size(); ++i)
+        length += glm::length(path->points[i] - path->points[i - 1]);
+    if (!(length > 0.01f))
+        Log::Error(file +
+                   ": SplinePath.points all lie at one spot; the runner would never reach the road's end");
     if (glm::length(path->points.front()) > 1e-3f)
         Log::Error(
             file +
             ": SplinePath.points[0] is not at the template's origin; stages are placed by their origin");
     if (isStage && !root.Find("Items"))
         Log::Warning(file + ": the stage has no \"Items\" child for its content");
+}
+
+// The finish's vertical board as built for a level: the hand climbs its steps, so a board
+// without one could never pay the level out.
+void CheckBoard(Engine::SceneObject& finish, const std::string& file) {
+    std::vector<Finish*> parts;
+    finish.GetComponentsInChildren(parts, true);
+    for (Finish* part : parts)
+        if (part->finishObjectType == Finish::FinishObjectType::VerticalBoard && part->boards.empty())
+            Log::Error(file + ": the finish board '" + part->GetObject().Path() +
+                       "' has no steps; the hand could never climb it");
 }
 
 // Level definitions under "Levels/" that the catalogue does not list.
@@ -49,7 +67,9 @@ void CheckEveryDefinitionIsListed(const LevelController& controller) {
         listed.insert(ref.path);
     for (const std::string& path : Engine::Resources::List("Levels")) {
         auto json = Engine::Resources::ReadJson(path);
-        if (!json || !json->is_object() || json->value("type", "") != "LevelData") continue;
+        if (!json || !json->is_object()) continue;
+        auto type = json->find("type");
+        if (type == json->end() || *type != "LevelData") continue;
         if (!listed.count(path))
             Log::Error("content/" + path + ": a level definition that levelData does not list");
     }
@@ -77,7 +97,10 @@ void CheckCatalogue(Engine::Scene& scene, LevelController& controller, RuntimeLe
                        " is used by another definition");
         LevelManager* level = creator.CreateLevel(*ref.asset);
         if (level->splineList.empty()) Log::Error("content/" + ref.path + ": the level has no road");
-        if (!level->finishController) Log::Error("content/" + ref.path + ": the level has no finish");
+        if (!level->finishController)
+            Log::Error("content/" + ref.path + ": the level has no finish");
+        else
+            CheckBoard(*level->finishController, "content/" + ref.path);
         scene.DestroyImmediate(level->GetObject());
     }
     CheckEveryDefinitionIsListed(controller);
