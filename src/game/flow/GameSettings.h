@@ -21,6 +21,8 @@ public:
     bool checkInternetConnection = false;
     // The on-screen debug console, whose options can wipe progress: for development builds only.
     bool isDebugConsoleActive = false;
+    // A won level's return to the menu shows the leaderboard's climb (with the leaderboard on).
+    bool showLeaderboardOnWin = false;
 
     static void Reflect(Engine::TypeBuilder<GameSettings>& t) {
         t.Field("isLeaderboardActive", &GameSettings::isLeaderboardActive)
@@ -34,7 +36,8 @@ public:
             .Field("isLocalizationActive", &GameSettings::isLocalizationActive)
             .Field("isAudioServiceActive", &GameSettings::isAudioServiceActive)
             .Field("checkInternetConnection", &GameSettings::checkInternetConnection)
-            .Field("isDebugConsoleActive", &GameSettings::isDebugConsoleActive);
+            .Field("isDebugConsoleActive", &GameSettings::isDebugConsoleActive)
+            .Field("showLeaderboardOnWin", &GameSettings::showLeaderboardOnWin);
     }
 };
 

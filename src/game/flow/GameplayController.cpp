@@ -1,5 +1,6 @@
 #include "game/flow/GameplayController.h"
 
+#include "game/competition/PlayerRankSystem.h"
 #include "game/economy/CurrencyController.h"
 #include "game/flow/EventManager.h"
 #include "game/flow/GameManager.h"
@@ -16,6 +17,7 @@ namespace Game {
 
 void GameplayController::Reflect(Engine::TypeBuilder<GameplayController>& t) {
     t.Field("cameraController", &GameplayController::cameraController)
+        .Field("playerRankSystem", &GameplayController::playerRankSystem)
         .Field("levelController", &GameplayController::levelController)
         .Field("mainCurrency", &GameplayController::mainCurrency);
 }
@@ -76,6 +78,16 @@ void GameplayController::GotoLevel(int32_t value) {
     if (levelController) levelController->CalculateCurrentLevelIndex();
     if (GameManager* manager = GameManager::Instance(); manager && manager->gameplayController)
         manager->gameplayController->FinishGameplay(true, 0);
+}
+
+void GameplayController::ShowLeaderboard(std::function<void()> onFinishcallback) {
+    PlayerRankSystem* ranks = playerRankSystem.Get();
+    if (!ranks) {
+        if (onFinishcallback) onFinishcallback();
+        return;
+    }
+    ranks->GetObject().SetActive(true);
+    ranks->StartLeaderboard(std::move(onFinishcallback));
 }
 
 } // namespace Game

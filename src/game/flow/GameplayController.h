@@ -15,6 +15,7 @@ namespace Game {
 class CameraController;
 class CurrencyController;
 class LevelController;
+class PlayerRankSystem;
 class Stacker;
 
 class GameplayController : public Engine::Component {
@@ -23,6 +24,7 @@ public:
     std::function<void()> OnLevelSkipped;
 
     Engine::Ref<CameraController> cameraController;
+    Engine::Ref<PlayerRankSystem> playerRankSystem;
     Engine::Ref<LevelController> levelController;
     // The live cup stack; it registers itself here when it is created.
     Engine::Ref<Stacker> stacker;
@@ -39,6 +41,9 @@ public:
     void SkipLevel();
     void PrevLevel();
     void GotoLevel(int32_t value);
+    // Shows the rank system's leaderboard climb; `onFinishcallback` runs when the board closes
+    // (at once when there is no rank system). The game binds it to a won level's menu return.
+    void ShowLeaderboard(std::function<void()> onFinishcallback = nullptr);
 
     static void Reflect(Engine::TypeBuilder<GameplayController>& t);
 

@@ -17,6 +17,7 @@ namespace Engine {
 using Vec2 = glm::vec2;
 using Vec3 = glm::vec3;
 using Vec4 = glm::vec4;
+using Vec2Int = glm::ivec2; // integer pairs: ranges (x = low, y = high), grid cells
 using Quat = glm::quat;
 using Mat4 = glm::mat4;
 using Color = glm::vec4; // r, g, b, a in 0..1

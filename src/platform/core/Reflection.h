@@ -376,6 +376,34 @@ struct FieldCodec<glm::vec<N, float, glm::defaultp>> {
     static void Remap(V&, const CloneMap&) {}
 };
 
+// Integer vectors are JSON arrays of integers.
+template <int N>
+struct FieldCodec<glm::vec<N, int, glm::defaultp>> {
+    using V = glm::vec<N, int, glm::defaultp>;
+    static constexpr FieldKind kind = FieldKind::Vector;
+    static constexpr bool hasRefs = false;
+    static bool Read(const Json& j, V& out, LoadContext& ctx, std::string& error) {
+        if (!j.is_array() || static_cast<int>(j.size()) != N) {
+            error = "expected an array of " + std::to_string(N) + " integers, got " + JsonTypeName(j);
+            return false;
+        }
+        V tmp;
+        for (int i = 0; i < N; ++i)
+            if (!FieldCodec<int>::Read(j[i], tmp[i], ctx, error)) {
+                error = "at [" + std::to_string(i) + "]: " + error;
+                return false;
+            }
+        return out = tmp, true;
+    }
+    static Json Write(const V& v, const SaveContext&) {
+        Json a = Json::array();
+        for (int i = 0; i < N; ++i)
+            a.push_back(v[i]);
+        return a;
+    }
+    static void Remap(V&, const CloneMap&) {}
+};
+
 template <>
 struct FieldCodec<Quat> {
     static constexpr FieldKind kind = FieldKind::Vector;

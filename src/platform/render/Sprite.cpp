@@ -25,27 +25,40 @@ std::shared_ptr<Sprite> SpriteAtlas::Add(std::string name, const Image& image, V
     }
     if (_image.IsEmpty()) _image = Image(Size, Size);
     const int gap = 2; // keeps filtering from bleeding between neighbours
-    if (_shelfX + image.width > Size) {
-        _shelfY += _shelfH + gap;
-        _shelfX = 0;
-        _shelfH = 0;
+    // The open shelf that fits with the least height left over, when it wastes at most a third
+    // of its height; otherwise a new shelf below the others; and when the atlas has no room for
+    // one, any shelf it fits.
+    auto bestShelf = [&](bool anyWaste) {
+        Shelf* best = nullptr;
+        for (Shelf& s : _shelves)
+            if (s.height >= image.height && (anyWaste || s.height * 2 <= image.height * 3) &&
+                s.x + image.width <= Size && (!best || s.height < best->height))
+                best = &s;
+        return best;
+    };
+    Shelf* shelf = bestShelf(false);
+    if (!shelf && _nextShelfY + image.height > _image.height) Grow();
+    if (!shelf && _nextShelfY + image.height <= _image.height) {
+        _shelves.push_back(Shelf{_nextShelfY, image.height, 0});
+        _nextShelfY += image.height + gap;
+        shelf = &_shelves.back();
     }
-    if (_shelfY + image.height > Size) {
+    if (!shelf) shelf = bestShelf(true);
+    if (!shelf) {
         Log::Error("sprite atlas is full; sprite \"" + name + "\" is not available");
         return nullptr;
     }
-    int x = _shelfX, y = _shelfY;
-    _shelfX += image.width + gap;
-    _shelfH = std::max(_shelfH, image.height);
+    int x = shelf->x, y = shelf->y;
+    shelf->x += image.width + gap;
     for (int row = 0; row < image.height; ++row)
         std::copy_n(&image.pixels[static_cast<size_t>(row) * image.width * 4], image.width * 4,
                     &_image.pixels[(static_cast<size_t>(y + row) * Size + x) * 4]);
     auto s = std::make_shared<Sprite>();
     s->name = std::move(name);
-    float inv = 1.0f / Size;
+    const float u = 1.0f / Size, v = 1.0f / static_cast<float>(_image.height);
     // Half a texel inwards so bilinear sampling stays inside the sprite.
-    s->uv0 = Vec2((x + 0.5f) * inv, (y + image.height - 0.5f) * inv);
-    s->uv1 = Vec2((x + image.width - 0.5f) * inv, (y + 0.5f) * inv);
+    s->uv0 = Vec2((x + 0.5f) * u, (y + image.height - 0.5f) * v);
+    s->uv1 = Vec2((x + image.width - 0.5f) * u, (y + 0.5f) * v);
     s->pixelSize = Vec2(image.width, image.height);
     s->border = border;
     for (auto& old : _sprites)
@@ -53,6 +66,19 @@ std::shared_ptr<Sprite> SpriteAtlas::Add(std::string name, const Image& image, V
     if (!Find(s->name)) _sprites.push_back(s);
     ++_version;
     return s;
+}
+
+bool SpriteAtlas::Grow() {
+    if (_image.height >= MaxHeight) return false;
+    Image taller(Size, std::min(MaxHeight, _image.height * 2));
+    std::copy(_image.pixels.begin(), _image.pixels.end(), taller.pixels.begin());
+    const float scale = static_cast<float>(_image.height) / static_cast<float>(taller.height);
+    for (auto& s : _sprites) {
+        s->uv0.y *= scale;
+        s->uv1.y *= scale;
+    }
+    _image = std::move(taller);
+    return true;
 }
 
 std::shared_ptr<Sprite> SpriteAtlas::Find(std::string_view name) const {
@@ -64,7 +90,8 @@ std::shared_ptr<Sprite> SpriteAtlas::Find(std::string_view name) const {
 void SpriteAtlas::Clear() {
     _image = Image();
     _sprites.clear();
-    _shelfX = _shelfY = _shelfH = 0;
+    _shelves.clear();
+    _nextShelfY = 0;
     ++_version;
 }
 

@@ -30,12 +30,17 @@ public:
     static std::shared_ptr<Sprite> LoadAsset(std::string_view path);
 };
 
+// The atlas is Size pixels wide and starts Size pixels tall; when a picture finds no room it
+// doubles its height (moving no picture, so only the sprites' v coordinates change), up to
+// MaxHeight, the texture height every OpenGL ES 3 device supports.
 class SpriteAtlas {
 public:
     static constexpr int Size = 1024;
+    static constexpr int MaxHeight = 2048;
     static SpriteAtlas& Instance();
 
     const Image& GetImage() const { return _image; }
+    int Height() const { return _image.IsEmpty() ? Size : _image.height; }
     uint64_t Version() const { return _version; }
     // Places an image; nullptr (with one log line) when the atlas is full.
     std::shared_ptr<Sprite> Add(std::string name, const Image& image, Vec4 border = Vec4(0.0f));
@@ -45,7 +50,14 @@ public:
 private:
     Image _image;
     std::vector<std::shared_ptr<Sprite>> _sprites;
-    int _shelfX = 0, _shelfY = 0, _shelfH = 0;
+    // Sprites are packed in shelves (rows); each goes on the lowest-waste open shelf its height
+    // fits, so small pictures do not use up the height of tall rows.
+    struct Shelf {
+        int y = 0, height = 0, x = 0;
+    };
+    std::vector<Shelf> _shelves;
+    int _nextShelfY = 0;
+    bool Grow();
     uint64_t _version = 1;
 };
 

@@ -455,8 +455,9 @@ void GlRenderer::UploadAtlases() {
     SpriteAtlas& sprites = SpriteAtlas::Instance();
     if (sprites.Version() != _spriteVersion && !sprites.GetImage().IsEmpty()) {
         glBindTexture(GL_TEXTURE_2D, _spriteTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, SpriteAtlas::Size, SpriteAtlas::Size, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, sprites.GetImage().pixels.data());
+        const Image& image = sprites.GetImage();
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     image.pixels.data());
         _spriteVersion = sprites.Version();
     }
 }

@@ -1,0 +1,72 @@
+// The sprite atlas's packing: pictures of one height share rows, a short picture does not take
+// a tall row's height, no two pictures overlap; a full atlas grows taller without moving a
+// picture away from its sprite, and at its greatest height refuses with one error line.
+#include "platform/core/Log.h"
+#include "platform/render/Sprite.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Engine;
+
+namespace {
+
+struct Box {
+    int x0, y0, x1, y1;
+};
+
+Box PixelBox(const SpriteAtlas& atlas, const Sprite& s) {
+    const float w = SpriteAtlas::Size, h = static_cast<float>(atlas.Height());
+    // uv0 is the bottom-left corner, half a texel inwards; uv1 the top-right.
+    return {static_cast<int>(s.uv0.x * w), static_cast<int>(s.uv1.y * h), static_cast<int>(s.uv1.x * w) + 1,
+            static_cast<int>(s.uv0.y * h) + 1};
+}
+
+TEST(SpriteAtlasTest, ShortPicturesShareTheirOwnRowsAndNothingOverlaps) {
+    SpriteAtlas atlas;
+    std::vector<std::shared_ptr<Sprite>> sprites;
+    // As content loads them: a tall one, then many short ones, then tall ones again.
+    sprites.push_back(atlas.Add("tall0", Image(128, 128)));
+    for (int i = 0; i < 40; ++i)
+        sprites.push_back(atlas.Add("flag" + std::to_string(i), Image(60, 40)));
+    for (int i = 1; i < 10; ++i)
+        sprites.push_back(atlas.Add("tall" + std::to_string(i), Image(128, 128)));
+    int lowest = 0;
+    for (size_t i = 0; i < sprites.size(); ++i) {
+        ASSERT_TRUE(sprites[i]) << i;
+        const Box a = PixelBox(atlas, *sprites[i]);
+        lowest = std::max(lowest, a.y1);
+        for (size_t j = 0; j < i; ++j) {
+            const Box b = PixelBox(atlas, *sprites[j]);
+            EXPECT_TRUE(a.x1 <= b.x0 || b.x1 <= a.x0 || a.y1 <= b.y0 || b.y1 <= a.y0) << i << " and " << j;
+        }
+    }
+    // 10 tall pictures fill 2 rows of 128, 40 flags 3 rows of 40: far below 5 rows of 128.
+    EXPECT_LE(lowest, 2 * 130 + 3 * 42);
+}
+
+TEST(SpriteAtlasTest, AFullAtlasGrowsTallerAndRefusesOnlyAtItsGreatestHeight) {
+    LogCapture log(/*silence*/ true);
+    SpriteAtlas atlas;
+    std::vector<std::shared_ptr<Sprite>> rows;
+    // Full-width rows, each its own shade, until the atlas cannot grow any more.
+    for (int i = 0;; ++i) {
+        Image picture(SpriteAtlas::Size, 140, Color(i / 20.0f, 0.5f, 1.0f, 1.0f));
+        auto sprite = atlas.Add("row" + std::to_string(i), picture);
+        if (!sprite) break;
+        rows.push_back(sprite);
+    }
+    EXPECT_EQ(atlas.Height(), SpriteAtlas::MaxHeight);
+    EXPECT_EQ(static_cast<int>(rows.size()), SpriteAtlas::MaxHeight / 142);
+    EXPECT_EQ(log.Count(Log::Level::Error), 1);
+    // Every sprite still points at its own picture.
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Box b = PixelBox(atlas, *rows[i]);
+        EXPECT_EQ(b.y1 - b.y0, 140) << i;
+        EXPECT_NEAR(atlas.GetImage().Get(b.x0 + 10, (b.y0 + b.y1) / 2).r, i / 20.0f, 0.01f) << i;
+    }
+}
+
+} // namespace
