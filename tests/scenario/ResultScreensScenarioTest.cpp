@@ -54,8 +54,10 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return dial.IsSwinging(); }, 5));
         Run(25); // the claim button pops in a little later
     }
-    // Until the menu is back; checks the next level was built before the menu showed.
-    void ExpectMenuWithNextLevelBehindTheFade(int32_t savedLevel) {
+    // Until the menu is back; checks the next level was built before the menu showed. After a
+    // won level the leaderboard's climb comes up over the menu behind the cover too, and the
+    // player leaves it once it lets them; a lost one brings no board.
+    void ExpectMenuWithNextLevelBehindTheFade(int32_t savedLevel, bool won) {
         Engine::Ref<PlayerController> oldRunner(Runner());
         bool checked = false;
         auto& menuPanel = Get<UIPanel>("UI/Canvas/MenuPanel");
@@ -69,6 +71,7 @@ protected:
             auto* cover = scene->Find("UI/Canvas/FadePanel")->GetComponent<Engine::UI::CanvasGroup>();
             EXPECT_FLOAT_EQ(cover->Alpha(), 1.0f) << "behind the cover";
             EXPECT_TRUE(cover->BlocksRaycasts());
+            EXPECT_EQ(Shown("Leaderboard/LeaderboardPanel"), won) << "the climb only after a win";
         });
         const bool back = RunUntil([&] { return State() == GameState::Menu && Shown("MenuPanel"); }, 5);
         menuPanel.OnPanelShown.Remove(this);
@@ -76,6 +79,8 @@ protected:
         EXPECT_TRUE(checked);
         Run(60);
         EXPECT_FALSE(Get<FadePanel>("UI/Canvas/FadePanel").RunningCycles()) << "the cover has opened again";
+        if (won) LeaveBoard();
+        EXPECT_FALSE(Shown("Leaderboard/LeaderboardPanel"));
         EXPECT_EQ(LevelSaveData::GetLevel(), savedLevel);
         // The in-level counter starts the next level at 0; what the success screen paid is gold.
         EXPECT_EQ(GameManager::Instance()->gameplayController->mainCurrency->GetCurrentAmount(), 0);
@@ -91,6 +96,14 @@ protected:
         EXPECT_EQ(Get<Engine::UI::Text>("UI/Canvas/MenuPanel/Gold/Amount").GetText(),
                   std::to_string(before + amount))
             << "the menu's gold counter shows it";
+    }
+    // Waits for the climb to end and taps the board's continue button.
+    void LeaveBoard() {
+        ASSERT_TRUE(RunUntil([&] { return Shown("Leaderboard/LeaderboardPanel/Card/Continue"); }, 15))
+            << "the climb ends with the continue button";
+        Run(10);
+        Tap("Leaderboard/LeaderboardPanel/Card/Continue");
+        EXPECT_FALSE(Shown("Leaderboard/LeaderboardPanel")) << "the continue button leaves the board";
     }
     std::vector<std::string> DesignEvents() const {
         std::vector<std::string> names;
@@ -132,7 +145,7 @@ TEST_F(ResultScreensScenarioTest, LaunchPlayClaimAtTheMultiplierAndBackToTheNext
                    offer;
         },
         1));
-    ExpectMenuWithNextLevelBehindTheFade(2);
+    ExpectMenuWithNextLevelBehindTheFade(2, /*won*/ true);
     ExpectGoldPaid(goldOfTheLevel, std::stoi(offer));
     EXPECT_EQ(Get<Engine::UI::Text>("UI/Canvas/MenuPanel/MainMenu/LevelPill/Level").GetText(), "LEVEL 2");
 
@@ -141,7 +154,7 @@ TEST_F(ResultScreensScenarioTest, LaunchPlayClaimAtTheMultiplierAndBackToTheNext
     WaitForSwing();
     Tap("FinishSuccessPanel/Multiplier/Claim");
     EXPECT_EQ(DesignEvents(), (std::vector<std::string>{"GoldMultiplierRewardedClaimed"}));
-    ExpectMenuWithNextLevelBehindTheFade(3);
+    ExpectMenuWithNextLevelBehindTheFade(3, /*won*/ true);
     for (const auto& line : log.Lines())
         if (line.level == Engine::Log::Level::Error) ADD_FAILURE() << line.text;
 }
@@ -156,7 +169,7 @@ TEST_F(ResultScreensScenarioTest, TheSkipAppearsAfterTwoSecondsAndReturnsAtOnce)
     const int32_t goldOfTheLevel = StoredGold();
     Tap("FinishSuccessPanel/Multiplier/Skip");
     EXPECT_EQ(State(), GameState::Menu) << "a skip returns at once";
-    ExpectMenuWithNextLevelBehindTheFade(2);
+    ExpectMenuWithNextLevelBehindTheFade(2, /*won*/ true);
     ExpectGoldPaid(goldOfTheLevel, RewardMultiplier::BaseGold);
     EXPECT_FALSE(PlayerPrefKeys::GetDidClaimRewardMultiplier());
     for (const auto& line : log.Lines())
@@ -176,14 +189,14 @@ TEST_F(ResultScreensScenarioTest, AForcedFailureRetriesTheSameLevelThenPassesIt)
     EXPECT_TRUE(Shown("FinishFailPanel/Pass"));
     Run(10);
     Tap("FinishFailPanel/Retry");
-    ExpectMenuWithNextLevelBehindTheFade(1); // the same level, built again
+    ExpectMenuWithNextLevelBehindTheFade(1, /*won*/ false); // the same level, built again
     EXPECT_TRUE(DesignEvents().empty()) << "a retry reports nothing";
 
     // The retried level is played and won.
     PlayToSuccess();
     WaitForSwing();
     Tap("FinishSuccessPanel/Multiplier/Claim");
-    ExpectMenuWithNextLevelBehindTheFade(2);
+    ExpectMenuWithNextLevelBehindTheFade(2, /*won*/ true);
 
     // A failure passed with the pass button counts as done.
     Tap("MenuPanel/MainMenu/PlayButton");
@@ -192,7 +205,7 @@ TEST_F(ResultScreensScenarioTest, AForcedFailureRetriesTheSameLevelThenPassesIt)
     ASSERT_TRUE(RunUntil([&] { return State() == GameState::FinishFail; }, 2));
     Run(10);
     Tap("FinishFailPanel/Pass");
-    ExpectMenuWithNextLevelBehindTheFade(3);
+    ExpectMenuWithNextLevelBehindTheFade(3, /*won*/ false); // a skipped level never climbs
     EXPECT_EQ(DesignEvents(), (std::vector<std::string>{"FailRewarded"}));
     for (const auto& line : log.Lines())
         if (line.level == Engine::Log::Level::Error) ADD_FAILURE() << line.text;

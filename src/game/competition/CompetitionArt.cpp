@@ -202,7 +202,7 @@ Pixels Medal(int rank) {
     return img;
 }
 
-constexpr int BadgePixels = 96;
+constexpr int BadgePixels = 128;
 
 // A shield in a 128-unit square: flat top, rounded shoulders down to a point.
 std::vector<Vec2> Shield(float inset) {

@@ -156,12 +156,25 @@ void LeaderboardPanel::MakePlaceholderBoard() {
     for (int k = Rows() - 1; k >= 0; --k) {
         LeaderboardItem& row = *leaderboardItems[static_cast<size_t>(k)];
         row.SetRandomItem(Engine::Vec2(7, 15), 900 + k);
+        KeepNameUnique(row);
         row.SetScore(running);
         running += Engine::Random::Range(_increase.x, _increase.y);
     }
     std::stable_sort(leaderboardItems.begin(), leaderboardItems.end(),
                      [](const auto& a, const auto& b) { return a->score > b->score; });
     PlaceRows();
+}
+
+void LeaderboardPanel::KeepNameUnique(LeaderboardItem& row) {
+    // The same name twice on one board gives the crowd away: draw again a few times.
+    auto taken = [&] {
+        const std::string& name = row.nameText ? row.nameText->text : std::string();
+        for (const auto& other : leaderboardItems)
+            if (other && other.Get() != &row && other->nameText && other->nameText->text == name) return true;
+        return false;
+    };
+    for (int tries = 0; tries < 4 && taken(); ++tries)
+        row.SetRandomNameIcon();
 }
 
 void LeaderboardPanel::PlaceRows() {
@@ -402,11 +415,17 @@ void LeaderboardPanel::StopClimb() {
 
 void LeaderboardPanel::MoveDownItems(const std::vector<int32_t>& pointList, int iteration, float duration) {
     const int rows = Rows();
-    LeaderboardItem& bottom = *leaderboardItems.back();
     const size_t next = static_cast<size_t>(iteration + rows - 1);
-    if (next < pointList.size()) bottom.SetScore(pointList[next]);
-    bottom.UpdateRank(-rows);
-    ScrollRows(duration, RecycleDistance, [](LeaderboardItem& row) { row.SetRandomNameIcon(); });
+    const bool hasScore = next < pointList.size();
+    const int32_t score = hasScore ? pointList[next] : 0;
+    // The row leaving at the bottom takes its new score, rank and identity where it comes back
+    // in, above the top, so it never shows them while it drops away.
+    ScrollRows(duration, RecycleDistance, [this, rows, hasScore, score](LeaderboardItem& row) {
+        if (hasScore) row.SetScore(score);
+        row.UpdateRank(-rows);
+        row.SetRandomNameIcon();
+        KeepNameUnique(row);
+    });
 }
 
 void LeaderboardPanel::ScrollRows(float duration, float distance,

@@ -114,6 +114,7 @@ private:
     bool HasBoard() const;
     void MakePlaceholderBoard();
     void PlaceRows();
+    void KeepNameUnique(LeaderboardItem& row);
     void GetPositions();
     void SetPlayerPosition(int index);
     void SetPlayerPosition(int index, float time);

@@ -1,0 +1,130 @@
+// The leaderboard in the whole flow, headless on the real content: every won level's return to
+// the menu brings up the board, which climbs; the bot leaves it as a player would (continue once
+// it shows, the league-up screen's continue once it unlocks). The stored rank and score agree
+// with what the board shows, and a first place raises the league before the next climb starts
+// from the start rank.
+#include "game/app/GameApp.h"
+#include "game/bot/Autoplay.h"
+#include "game/competition/LeaderboardPanel.h"
+#include "game/competition/LeagueSystem.h"
+#include "game/competition/LeagueUpPanel.h"
+#include "game/competition/PlayerRankSystem.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/MenuReturnPrompts.h"
+#include "platform/app/GameLoop.h"
+#include "platform/core/Log.h"
+#include "platform/core/Resources.h"
+#include "platform/core/Template.h"
+#include "support/GameTest.h"
+
+#include <vector>
+
+using namespace Game;
+
+namespace {
+
+class LeaderboardScenarioTest : public Testing::GameTest {
+protected:
+    struct Climb {
+        int32_t rankBefore = 0, storedRank = 0, shownRank = 0, storedScore = 0, shownScore = 0, league = 0;
+        bool leagueUpShown = false;
+        std::string leagueName;
+    };
+
+    void SetUp() override {
+        GameTest::SetUp();
+        Engine::Resources::SetContentRoot(TUMBLER_CONTENT_DIR);
+        Engine::Layers::Load();
+    }
+    void TearDown() override {
+        Engine::Resources::ClearCache();
+        GameTest::TearDown();
+    }
+
+    // Plays `levels` won levels; one record per climb, taken when the menu is free again.
+    std::vector<Climb> Play(int levels) {
+        auto main = Engine::Resources::LoadTemplate("Scenes/Main");
+        EXPECT_TRUE(main);
+        scene->AddTemplateRoots(*main);
+        auto* panel = scene->Find("UI/Canvas/Leaderboard/LeaderboardPanel")->GetComponent<LeaderboardPanel>();
+        auto* leagues = scene->Find("UI/Canvas/Leaderboard")->GetComponent<LeagueSystem>();
+        auto* leagueUp = scene->Find("UI/Canvas/Leaderboard/LeagueUpPanel")->GetComponent<LeagueUpPanel>();
+        std::vector<Climb> climbs;
+        Climb next;
+        bool sawLeagueUp = false;
+        MenuReturnPrompts::Closed().Add(this, [&] {
+            next.storedRank = prefs->GetInt(PlayerRankSystem::RankKey, -1);
+            next.storedScore = prefs->GetInt(PlayerRankSystem::ScoreKey, -1);
+            next.shownRank = panel->player->rank;
+            next.shownScore = panel->player->score;
+            next.league = prefs->GetInt(LeagueSystem::LeagueKey, 0);
+            next.leagueName = leagues->leagueNameText->text;
+            next.leagueUpShown = sawLeagueUp;
+            climbs.push_back(next);
+            sawLeagueUp = false;
+        });
+        leagueUp->OnPanelShown.Add(this, [&] { sawLeagueUp = true; });
+
+        Engine::GameLoop loop(*scene);
+        AutoplaySession::Settings settings;
+        settings.levels = levels;
+        AutoplaySession session(*scene, settings);
+        session.onLevelDone = [&](const AutoplayLevelResult&) {
+            next = {};
+            next.rankBefore = prefs->GetInt(PlayerRankSystem::RankKey, 600);
+        };
+        loop.beforeFrame = [&](int64_t) { session.BeforeFrame(); };
+        loop.afterFrame = [&](int64_t) {
+            DriveLaunchWithoutPanels(*scene);
+            session.AfterFrame();
+        };
+        Engine::RunHeadless(loop, 60 * 60 * 30, [&] { return !session.Done(); });
+        EXPECT_TRUE(session.AllSucceeded());
+        MenuReturnPrompts::Closed().Remove(this);
+        leagueUp->OnPanelShown.Remove(this);
+        EXPECT_FALSE(panel->GetObject().ActiveSelf()) << "the board was left";
+        return climbs;
+    }
+};
+
+TEST_F(LeaderboardScenarioTest, FiveWonLevelsEachClimbAndTheStoreAgreesWithTheBoard) {
+    Engine::LogCapture log(/*silence*/ true);
+    const std::vector<Climb> climbs = Play(5);
+    ASSERT_EQ(climbs.size(), 5u);
+    int32_t score = PlayerRankSystem::DefaultScore;
+    for (size_t i = 0; i < climbs.size(); ++i) {
+        const Climb& c = climbs[i];
+        SCOPED_TRACE(i);
+        EXPECT_LT(c.storedRank, c.rankBefore) << "higher on the board";
+        EXPECT_EQ(c.shownRank, c.storedRank);
+        EXPECT_EQ(c.shownScore, c.storedScore);
+        EXPECT_GT(c.storedScore, score);
+        score = c.storedScore;
+        EXPECT_FALSE(c.leagueUpShown);
+        EXPECT_EQ(c.leagueName, "Bronze League");
+    }
+    EXPECT_EQ(climbs.front().rankBefore, 600);
+    for (const auto& line : log.Lines())
+        if (line.level == Engine::Log::Level::Error) ADD_FAILURE() << line.text;
+}
+
+TEST_F(LeaderboardScenarioTest, FirstPlaceShowsTheLeagueUpScreenAndTheNextClimbStartsOverInTheNewLeague) {
+    Engine::LogCapture log(/*silence*/ true);
+    prefs->SetInt(PlayerRankSystem::RankKey, 9);
+    const std::vector<Climb> climbs = Play(2);
+    ASSERT_EQ(climbs.size(), 2u);
+    EXPECT_TRUE(climbs[0].leagueUpShown);
+    EXPECT_EQ(climbs[0].shownRank, 1);
+    EXPECT_EQ(climbs[0].storedRank, 600) << "back to the start rank";
+    EXPECT_EQ(climbs[0].league, 1);
+    EXPECT_EQ(climbs[1].rankBefore, 600);
+    EXPECT_FALSE(climbs[1].leagueUpShown);
+    EXPECT_LT(climbs[1].storedRank, 600);
+    EXPECT_EQ(climbs[1].shownRank, climbs[1].storedRank);
+    EXPECT_EQ(climbs[1].league, 1);
+    EXPECT_EQ(climbs[1].leagueName, "Silver League");
+    for (const auto& line : log.Lines())
+        if (line.level == Engine::Log::Level::Error) ADD_FAILURE() << line.text;
+}
+
+} // namespace
