@@ -25,7 +25,7 @@ set(web_link
     -sALLOW_MEMORY_GROWTH=1
     -sINITIAL_MEMORY=33554432
     # The page reads the test hook's strings and the loading progress through these.
-    -sEXPORTED_RUNTIME_METHODS=UTF8ToString
+    -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8
     -sEXPORTED_FUNCTIONS=_main,_malloc,_free
     "SHELL:--post-js ${TUMBLER_WEB_PAGE_DIR}/runtime.js"
     "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/content@/content")

@@ -327,6 +327,44 @@ const cases = {
     }
   },
 
+  // The player's name on the leaderboard: a tap on the name field focuses the page's hidden text
+  // input from inside the tap (so a phone opens its keyboard); what is typed reaches the field
+  // and the board, Enter lets go of it.
+  async aTapOnTheNameFieldOpensTheKeyboardAndTypesTheName() {
+    const b = await openBrowser({ buildDir, width: 360, height: 640, deviceScaleFactor: 2 });
+    try {
+      await b.page.goto(b.url);
+      await waitFor(b.page, 'the menu', (s) => s.state === 'Menu', MENU_MS);
+      await press(b, /^LeaderboardButton$/, 'leaderboard');
+      await press(b, /^Edit$/, 'profile');
+      const field = (await waitFor(b.page, 'the name field', (s) => s.inputs.some((i) => i.name === 'Field'), 5000))
+        .inputs.find((i) => i.name === 'Field');
+      assert.equal(field.text, 'You');
+      const box = await canvasBox(b.page);
+      // Read at the end of the touch's own dispatch, before any frame of the game ran after it.
+      await b.page.evaluate(() => window.addEventListener('touchend', () => {
+        window.focusedInTouchEnd = document.activeElement && document.activeElement.id;
+      }, { once: true }));
+      await tap(b.page, b.cdp, { x: box.x + field.x + field.width / 2, y: box.y + field.y + field.height / 2 });
+      assert.equal(await b.page.evaluate(() => window.focusedInTouchEnd), 'text-input',
+        'the tap itself focused the page input');
+      await waitFor(b.page, 'the field focused', (s) => s.inputs.find((i) => i.name === 'Field').focused, 5000);
+      await b.page.keyboard.type('Ana\u00efs');
+      await waitFor(b.page, 'the name typed', (s) => s.inputs.find((i) => i.name === 'Field').text === 'Ana\u00efs', 5000);
+      await b.page.keyboard.press('Backspace');
+      await waitFor(b.page, 'a character taken back', (s) => s.inputs.find((i) => i.name === 'Field').text === 'Ana\u00ef', 5000);
+      await b.page.keyboard.press('Enter');
+      await waitFor(b.page, 'the field let go', (s) => !s.inputs.find((i) => i.name === 'Field').focused, 5000);
+      assert.notEqual(await b.page.evaluate(() => document.activeElement && document.activeElement.id), 'text-input');
+      await b.page.waitForTimeout(200);
+      const stored = await b.page.evaluate(() => localStorage.getItem('tumbler-rush/prefs'));
+      assert.match(stored, /"PlayerName"[^}]*"Ana\u00ef"|"PlayerName"[^}]*"Ana\\u00ef"/, 'stored as typed');
+      assert.deepEqual(errorLines(b), []);
+    } finally {
+      await b.close();
+    }
+  },
+
   // A wide desktop window: a centred 3:4 portrait column, the drawing buffer at most twice the
   // CSS size, and the mouse acting as the finger.
   async aWideWindowShowsAPortraitColumnDrivenByTheMouse() {

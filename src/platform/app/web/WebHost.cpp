@@ -13,6 +13,8 @@
 #include "platform/services/AppInfo.h"
 #include "platform/services/DeviceMute.h"
 #include "platform/services/web/WebServices.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/KeyboardFeed.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/UiSystem.h"
@@ -83,6 +85,16 @@ EM_JS(char*, tumbler_audio_state, (), {
     return out;
 });
 
+// The page's hidden text input (web/runtime.js): focused for typing into the game's fields, so
+// a phone opens its keyboard; what is typed comes back through tumbler_text_edit.
+EM_JS(void, tumbler_text_focus, (const char* text), {
+    if (Module.tumblerText) Module.tumblerText.focus(UTF8ToString(text));
+});
+
+EM_JS(void, tumbler_text_blur, (), {
+    if (Module.tumblerText) Module.tumblerText.blur();
+});
+
 // clang-format on
 
 struct Timing {
@@ -137,6 +149,9 @@ struct Host {
 
     bool audioStarted = false;
     bool hidden = false;
+    // The text field under the finger when it went down; a tap that ends on it focuses the page's
+    // text input from inside the tap's own handler (phones open their keyboard only then).
+    Engine::Ref<Engine::UI::InputField> pressedField;
 
     // Frame statistics since the test hook last took them, at most the last StatsKept.
     static constexpr size_t StatsKept = 600;
@@ -209,6 +224,23 @@ struct Host {
             emscripten_alcDevicePauseSOFT(device);
     }
 
+    Engine::UI::InputField* FieldAt(Engine::Vec2 at) {
+        if (!loop) return nullptr;
+        Engine::SceneObject* hit = Engine::UI::UiSystem::Of(loop->GetScene()).Raycast(at);
+        for (Engine::SceneObject* o = hit; o; o = o->Parent())
+            if (auto* field = o->GetComponent<Engine::UI::InputField>())
+                return field->IsActiveAndEnabled() && field->IsInteractable() ? field : nullptr;
+        return nullptr;
+    }
+
+    void PressText(Engine::Vec2 at) { pressedField = FieldAt(at); }
+
+    void ReleaseText(Engine::Vec2 at) {
+        Engine::UI::InputField* field = FieldAt(at);
+        if (field && field == pressedField.Get()) tumbler_text_focus(field->GetText().c_str());
+        pressedField.Reset();
+    }
+
     void LiftFinger(bool canceled) {
         if (fingerDown || mouseDown) {
             if (canceled)
@@ -263,6 +295,7 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
                 h.fingerId = e->touches[i].identifier;
                 h.pointer = h.ToPixels(e->touches[i].targetX, e->touches[i].targetY);
                 Engine::Input::FeedPointer(true, h.pointer);
+                h.PressText(h.pointer);
                 break;
             }
         }
@@ -281,6 +314,7 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
             if (const EmscriptenTouchPoint* t = FindTouch(e, h.fingerId, true)) {
                 h.pointer = h.ToPixels(t->targetX, t->targetY);
                 h.LiftFinger(type == EMSCRIPTEN_EVENT_TOUCHCANCEL);
+                if (type == EMSCRIPTEN_EVENT_TOUCHEND) h.ReleaseText(h.pointer);
             }
         break;
     default:
@@ -304,6 +338,7 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
         h.mouseDown = true;
         h.pointer = MouseOnCanvas(e);
         Engine::Input::FeedPointer(true, h.pointer);
+        h.PressText(h.pointer);
         return EM_TRUE;
     case EMSCRIPTEN_EVENT_MOUSEMOVE:
         if (!h.mouseDown) return EM_FALSE;
@@ -315,6 +350,7 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
         if (e->button != 0 || !h.mouseDown) return EM_FALSE;
         h.pointer = MouseOnCanvas(e);
         h.LiftFinger(false);
+        h.ReleaseText(h.pointer);
         return EM_FALSE;
     default:
         return EM_FALSE;
@@ -411,6 +447,19 @@ EMSCRIPTEN_KEEPALIVE const char* tumbler_hook_stats() {
     return text.c_str();
 }
 
+// From the page's text input: `backspaces` characters taken away at the end, then `text` typed.
+EMSCRIPTEN_KEEPALIVE void tumbler_text_edit(int backspaces, const char* text) {
+    for (int i = 0; i < backspaces && i < 4096; ++i)
+        Engine::UI::KeyboardFeed::FeedKey(Engine::UI::KeyboardFeed::Key::Backspace);
+    if (text && *text) Engine::UI::KeyboardFeed::FeedText(text);
+}
+
+// From the page's text input: 1 Enter (done typing), 2 the input lost the focus.
+EMSCRIPTEN_KEEPALIVE void tumbler_text_key(int key) {
+    using Key = Engine::UI::KeyboardFeed::Key;
+    Engine::UI::KeyboardFeed::FeedKey(key == 1 ? Key::Enter : Key::Escape);
+}
+
 EMSCRIPTEN_KEEPALIVE int tumbler_hook_act(int index) {
     Engine::Json names = Engine::WebHost::ActionNames();
     if (index < 0 || index >= static_cast<int>(names.size())) return 0;
@@ -468,6 +517,11 @@ int WebHost::Run(std::shared_ptr<GameLoop> loop) {
     emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, OnVisibility);
     emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_TRUE, OnContextLost);
     emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, EM_TRUE, OnContextRestored);
+
+    // A field that asks for the keyboard outside a tap (a tab opened by a button) gets the page's
+    // input too; desktop browsers take it, phones may keep their keyboard closed until a tap.
+    UI::KeyboardFeed::OnKeyboardRequested().Add(&h, [](const std::string& text) { tumbler_text_focus(text.c_str()); });
+    UI::KeyboardFeed::OnKeyboardClosed().Add(&h, [] { tumbler_text_blur(); });
 
     // Frames come from the browser's animation frames; this returns at once and the page keeps
     // the game running after main returns.
@@ -533,6 +587,25 @@ Json WebHost::State() {
             buttons.push_back(std::move(box));
         }
     state["buttons"] = std::move(buttons);
+    // Text fields on screen, the same way, with what they hold.
+    Json inputs = Json::array();
+    if (h.loop && h.width > 0 && h.height > 0) {
+        double sx = h.cssWidth / h.width, sy = h.cssHeight / h.height;
+        for (UI::InputField* field : h.loop->GetScene().FindComponents<UI::InputField>()) {
+            auto* rect = field->GetObject().GetComponent<UI::RectTransform>();
+            if (!rect) continue;
+            auto corners = rect->WorldCorners();
+            inputs.push_back({{"name", field->GetObject().Name()},
+                              {"path", field->GetObject().Path()},
+                              {"x", corners[0].x * sx},
+                              {"y", (h.height - corners[2].y) * sy},
+                              {"width", (corners[2].x - corners[0].x) * sx},
+                              {"height", (corners[2].y - corners[0].y) * sy},
+                              {"text", field->GetText()},
+                              {"focused", field->IsFocused()}});
+        }
+    }
+    state["inputs"] = std::move(inputs);
     state["renderer"] = h.renderer ? std::string(h.renderer->Name()) : std::string();
     return state;
 }
