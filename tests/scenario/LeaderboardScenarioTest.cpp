@@ -87,42 +87,38 @@ protected:
     }
 };
 
-TEST_F(LeaderboardScenarioTest, FiveWonLevelsEachClimbAndTheStoreAgreesWithTheBoard) {
+TEST_F(LeaderboardScenarioTest, FiveWonLevelsEachClimbWithAFirstPlaceAndANewLeagueOnTheWay) {
     Engine::LogCapture log(/*silence*/ true);
+    // Near the top: at 19 to 42 ranks a win, first place comes at the second win at the
+    // earliest and at the fourth at the latest, so a climb in the new league follows it.
+    prefs->SetInt(PlayerRankSystem::RankKey, 70);
     const std::vector<Climb> climbs = Play(5);
     ASSERT_EQ(climbs.size(), 5u);
     int32_t score = PlayerRankSystem::DefaultScore;
+    int firstPlaces = 0;
     for (size_t i = 0; i < climbs.size(); ++i) {
         const Climb& c = climbs[i];
         SCOPED_TRACE(i);
-        EXPECT_LT(c.storedRank, c.rankBefore) << "higher on the board";
-        EXPECT_EQ(c.shownRank, c.storedRank);
+        EXPECT_LT(c.shownRank, c.rankBefore) << "higher on the board";
         EXPECT_EQ(c.shownScore, c.storedScore);
         EXPECT_GT(c.storedScore, score);
         score = c.storedScore;
-        EXPECT_FALSE(c.leagueUpShown);
-        EXPECT_EQ(c.leagueName, "Bronze League");
+        if (c.leagueUpShown) {
+            ++firstPlaces;
+            EXPECT_EQ(c.shownRank, 1);
+            EXPECT_EQ(c.storedRank, 600) << "back to the start rank";
+            EXPECT_EQ(c.league, 1);
+        } else {
+            EXPECT_EQ(c.shownRank, c.storedRank);
+            EXPECT_EQ(c.league, firstPlaces);
+            EXPECT_EQ(c.leagueName, firstPlaces ? "Silver League" : "Bronze League");
+            if (i > 0 && climbs[i - 1].leagueUpShown)
+                EXPECT_EQ(c.rankBefore, 600) << "the next climb starts over in the new league";
+        }
     }
-    EXPECT_EQ(climbs.front().rankBefore, 600);
-    for (const auto& line : log.Lines())
-        if (line.level == Engine::Log::Level::Error) ADD_FAILURE() << line.text;
-}
-
-TEST_F(LeaderboardScenarioTest, FirstPlaceShowsTheLeagueUpScreenAndTheNextClimbStartsOverInTheNewLeague) {
-    Engine::LogCapture log(/*silence*/ true);
-    prefs->SetInt(PlayerRankSystem::RankKey, 9);
-    const std::vector<Climb> climbs = Play(2);
-    ASSERT_EQ(climbs.size(), 2u);
-    EXPECT_TRUE(climbs[0].leagueUpShown);
-    EXPECT_EQ(climbs[0].shownRank, 1);
-    EXPECT_EQ(climbs[0].storedRank, 600) << "back to the start rank";
-    EXPECT_EQ(climbs[0].league, 1);
-    EXPECT_EQ(climbs[1].rankBefore, 600);
-    EXPECT_FALSE(climbs[1].leagueUpShown);
-    EXPECT_LT(climbs[1].storedRank, 600);
-    EXPECT_EQ(climbs[1].shownRank, climbs[1].storedRank);
-    EXPECT_EQ(climbs[1].league, 1);
-    EXPECT_EQ(climbs[1].leagueName, "Silver League");
+    EXPECT_EQ(firstPlaces, 1);
+    EXPECT_FALSE(climbs.back().leagueUpShown);
+    EXPECT_EQ(climbs.front().rankBefore, 70);
     for (const auto& line : log.Lines())
         if (line.level == Engine::Log::Level::Error) ADD_FAILURE() << line.text;
 }

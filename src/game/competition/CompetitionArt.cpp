@@ -75,14 +75,14 @@ Color Darker(Color c, float f) {
 constexpr int FlagWidth = 60, FlagHeight = 40;
 
 // Distance (in flag units, the height being 1) inside a five-pointed star at `c`.
-float StarDistance(Vec2 p, Vec2 c, float r) {
+std::vector<Vec2> Star(Vec2 c, float r) {
     std::vector<Vec2> star;
     for (int i = 0; i < 10; ++i) {
         const float a = Engine::Pi / 2 + Engine::Pi * i / 5;
         const float rr = i % 2 ? r * 0.42f : r;
         star.push_back(c + rr * Vec2(std::cos(a), -std::sin(a)));
     }
-    return Engine::Paint::PolygonDistance(p, star);
+    return star;
 }
 
 // The colour of a flag at (u, v), u across (0 at the hoist .. 1.5), v down (0 .. 1).
@@ -106,9 +106,11 @@ bool MakeFlagShader(std::string_view pattern, const std::vector<Color>& c, FlagS
         };
     } else if ((pattern == "Disc" || pattern == "Star") && n >= 2) {
         const bool star = pattern == "Star";
-        shader = [c, star](float u, float v) {
-            const Vec2 p(u, v), centre(0.75f, 0.5f);
-            const bool on = star ? StarDistance(p, centre, 0.32f) < 0 : glm::length(p - centre) < 0.3f;
+        const Vec2 centre(0.75f, 0.5f);
+        shader = [c, star, centre, outline = Star(centre, 0.32f)](float u, float v) {
+            const Vec2 p(u, v);
+            const bool on =
+                star ? Engine::Paint::PolygonDistance(p, outline) < 0 : glm::length(p - centre) < 0.3f;
             return on ? c[1] : c[0];
         };
     } else if (pattern == "Quarters" && n >= 2) {
@@ -129,7 +131,7 @@ bool MakeFlagShader(std::string_view pattern, const std::vector<Color>& c, FlagS
 
 Pixels Flag(const FlagShader& shader) {
     Pixels img(FlagWidth, FlagHeight, Color(1, 1, 1, 0));
-    constexpr int Samples = 4; // per axis, for smooth edges between colours
+    constexpr int Samples = 3; // per axis, for smooth edges between colours
     const float radius = 5;
     for (int y = 0; y < FlagHeight; ++y)
         for (int x = 0; x < FlagWidth; ++x) {
@@ -204,33 +206,30 @@ Pixels Medal(int rank) {
 
 constexpr int BadgePixels = 128;
 
-// A shield in a 128-unit square: flat top, rounded shoulders down to a point.
-std::vector<Vec2> Shield(float inset) {
-    std::vector<Vec2> s;
-    const Vec2 c(64, 60);
-    s.push_back({14 + inset, 14 + inset});
-    s.push_back({64, 6 + inset});
-    s.push_back({114 - inset, 14 + inset});
-    for (int i = 0; i <= 8; ++i) {
-        const float a = static_cast<float>(i) / 8 * Engine::Pi * 0.5f;
-        s.push_back(c + Vec2((50 - inset) * std::cos(a), (64 - inset) * std::sin(a)));
+// Signed distance (about; exact enough for smooth edges) to a shield in a 128-unit square: a
+// shallow roof from (14, 14) up to (64, 6) and down to (114, 14), straight sides down to y = 60,
+// and the lower half of an ellipse of radii 50 x 64 round (64, 60) to the point. Plain arithmetic:
+// it runs for every pixel of every badge.
+float ShieldDistance(float x, float y) {
+    const float side = std::fabs(x - 64) - 50;
+    if (y < 60) {
+        // Above the middle: the sides and the roof (its slope is 8 in 50).
+        const float roof = (6 + 8 * std::fabs(x - 64) / 50 - y) * 50 / std::sqrt(50.0f * 50 + 8 * 8);
+        return std::max(side, roof);
     }
-    for (int i = 8; i >= 0; --i) {
-        const float a = static_cast<float>(i) / 8 * Engine::Pi * 0.5f;
-        s.push_back(c + Vec2(-(50 - inset) * std::cos(a), (64 - inset) * std::sin(a)));
-    }
-    return s;
+    const float ex = (x - 64) / 50, ey = (y - 60) / 64;
+    const float r = std::sqrt(ex * ex + ey * ey);
+    return (r - 1) * (r > 0 ? 50 + 14 * std::fabs(ey) / r : 50);
 }
 
 Pixels Badge(Color colour, uint32_t glyph) {
     Pixels img(BadgePixels, BadgePixels, Color(1, 1, 1, 0));
     Canvas canvas{img, BadgePixels / 128.0f};
-    const std::vector<Vec2> outer = Shield(0), inner = Shield(9);
-    canvas.Fill(Darker(colour, 0.7f), [&](Vec2 p) { return Engine::Paint::PolygonDistance(p, outer); });
-    canvas.Fill(colour, [&](Vec2 p) { return Engine::Paint::PolygonDistance(p, inner); });
+    auto shield = [](Vec2 p) { return ShieldDistance(p.x, p.y); };
+    canvas.Fill(Darker(colour, 0.7f), shield);
+    canvas.Fill(colour, [&](Vec2 p) { return shield(p) + 9; });
     // A lighter upper half, like light on a raised shield.
-    canvas.Fill(Color(1, 1, 1, 0.22f),
-                [&](Vec2 p) { return std::max(Engine::Paint::PolygonDistance(p, inner), p.y - 58); });
+    canvas.Fill(Color(1, 1, 1, 0.22f), [&](Vec2 p) { return std::max(shield(p) + 9, p.y - 58); });
     canvas.Glyph(Engine::Font::Face::Icons, glyph, 56, Color(1), Vec2(64, 62));
     return img;
 }

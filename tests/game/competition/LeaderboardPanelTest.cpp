@@ -6,6 +6,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 using namespace Game;
@@ -93,6 +95,66 @@ TEST_F(LeaderboardPanelTest, ThePausesOfAClimbGrowAndTheLastFiveSlowDownSharply)
         }
         EXPECT_TRUE(CloseShown());
         EXPECT_TRUE(panel->IsFinished());
+    }
+}
+
+TEST_F(LeaderboardPanelTest, TheMovementsOfAClimbGrowAndTheLastStepsMoveLongest) {
+    Build();
+    ShowBoard();
+    // The last step's movement runs to its end: the row it brings to slot 1 comes to rest its
+    // duration after the step began (the step begins as the rank changes for the second last time).
+    struct Case {
+        int count;
+        double lastMove;
+    } cases[] = {{3, 0.05 + 2 * 0.1}, {5, 0.47}, {20, 0.05 + 16 * 0.015 + 3 * 0.12}};
+    const float dt = 1.0f / 1000.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        const double start = scene->GetTime().time;
+        panel->StartLeaderboard(PlayerRankData(300, 300 - c.count, 100, 10));
+        std::vector<double> changes;
+        std::vector<std::pair<double, std::vector<Engine::Vec3>>> track;
+        std::vector<LeaderboardItem*> rows;
+        for (int k = 0; k < panel->Rows(); ++k)
+            rows.push_back(&Row(k));
+        int32_t rank = Player().rank;
+        while (panel->IsClimbing()) {
+            Step(1, dt);
+            const double t = scene->GetTime().time - start;
+            if (Player().rank != rank) rank = Player().rank, changes.push_back(t);
+            std::vector<Engine::Vec3> at;
+            for (LeaderboardItem* row : rows)
+                at.push_back(row->GetObject().LocalPosition());
+            track.emplace_back(t, std::move(at));
+        }
+        ASSERT_EQ(static_cast<int>(changes.size()), c.count);
+        const size_t resting =
+            static_cast<size_t>(std::find(rows.begin(), rows.end(), &Row(1)) - rows.begin());
+        const Engine::Vec3 slot = panel->leaderboardItemData[1].position;
+        double arrived = 0;
+        for (const auto& [t, at] : track)
+            if (glm::length(at[resting] - slot) > 0.001f) arrived = t + dt;
+        EXPECT_NEAR(arrived, changes[changes.size() - 2] + c.lastMove, 4 * dt);
+    }
+}
+
+TEST_F(LeaderboardPanelTest, TheFreeRunningScrollKeepsIdentitiesAndMakesScoresOnTheFly) {
+    Build();
+    ShowBoard();
+    const int32_t rank = Player().rank;
+    std::vector<std::string> names;
+    for (int k = 0; k < panel->Rows(); ++k)
+        names.push_back(Row(k).nameText->text);
+    panel->MoveDownItemsRandomPoint(3, 0.1f, 0.2f);
+    ASSERT_TRUE(StepUntil([&] { return !panel->IsClimbing(); }));
+    Step(30);
+    EXPECT_EQ(Player().rank, rank - 3);
+    // The three bottom rows came round to the top, each with its own name, scored above the row
+    // below it by 7 to 14.
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(Row(k).nameText->text, names[static_cast<size_t>(panel->Rows() - 3 + k)]) << k;
+        EXPECT_GE(Row(k).score - Row(k + 1).score, 7) << k;
+        EXPECT_LE(Row(k).score - Row(k + 1).score, 14) << k;
     }
 }
 

@@ -520,7 +520,8 @@ int WebHost::Run(std::shared_ptr<GameLoop> loop) {
 
     // A field that asks for the keyboard outside a tap (a tab opened by a button) gets the page's
     // input too; desktop browsers take it, phones may keep their keyboard closed until a tap.
-    UI::KeyboardFeed::OnKeyboardRequested().Add(&h, [](const std::string& text) { tumbler_text_focus(text.c_str()); });
+    UI::KeyboardFeed::OnKeyboardRequested().Add(
+        &h, [](const std::string& text) { tumbler_text_focus(text.c_str()); });
     UI::KeyboardFeed::OnKeyboardClosed().Add(&h, [] { tumbler_text_blur(); });
 
     // Frames come from the browser's animation frames; this returns at once and the page keeps
