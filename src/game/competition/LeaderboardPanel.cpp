@@ -107,10 +107,6 @@ void LeaderboardPanel::OnShowPanel() {
     }
 }
 
-void LeaderboardPanel::OnHidePanel(bool faded) {
-    UIPanel::OnHidePanel(faded);
-}
-
 void LeaderboardPanel::ViewBoard() {
     OnShowPanel();
     // A board left at first place shows rank 1 while the stored rank went back to the start:

@@ -106,7 +106,6 @@ public:
 
 protected:
     void OnShowPanel() override;
-    void OnHidePanel(bool faded) override;
 
 private:
     struct Climb;
