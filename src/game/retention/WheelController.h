@@ -63,7 +63,7 @@ public:
     float rotateDuration = 4;
     Engine::Vec2 rotateRange{1080, 2160};
     std::vector<GiftData> giftData;
-    // Gems a spin costs while no free spin is ready (0: free all the time).
+    // Gems a spin costs while no free spin is ready (0: every spin is free).
     int32_t spinPrice = 0;
     Engine::Ref<Engine::UI::Text> spinPriceText;
 
