@@ -12,6 +12,7 @@
 #include "game/persistence/PlayerPrefKeys.h"
 #include "game/results/FinishFailPanel.h"
 #include "game/results/FinishSuccessPanel.h"
+#include "game/retention/DailyMissionsController.h"
 #include "game/runner/PlayerController.h"
 #include "game/ui/FadePanel.h"
 #include "game/ui/UIManager.h"
@@ -147,6 +148,12 @@ TEST_F(ResultScreensScenarioTest, LaunchPlayClaimAtTheMultiplierAndBackToTheNext
         1));
     ExpectMenuWithNextLevelBehindTheFade(2, /*won*/ true);
     ExpectGoldPaid(goldOfTheLevel, std::stoi(offer));
+    // The claim is gold earned in play, as the level's gold is.
+    for (const DailyMission& m :
+         Get<DailyMissionsController>("UI/Canvas/DailyMissions").missionsData->missions)
+        if (m.missionType == DailyMission::MissionType::EarnGold)
+            EXPECT_NEAR(m.CompletionPercent(), std::min(1.0, StoredGold() / double(m.amount)), 1e-4)
+                << m.Id();
     EXPECT_EQ(Get<Engine::UI::Text>("UI/Canvas/MenuPanel/MainMenu/LevelPill/Level").GetText(), "LEVEL 2");
 
     // The second level's claim takes the rewarded path.

@@ -5,6 +5,7 @@
 #include "game/flow/EventManager.h"
 #include "game/flow/GameManager.h"
 #include "game/persistence/PlayerPrefKeys.h"
+#include "game/retention/DailyMissionsController.h"
 #include "game/services/AudioRequest.h"
 #include "game/ui/ExtensionMethod.h"
 #include "platform/core/Log.h"
@@ -262,8 +263,11 @@ void RewardMultiplier::PayAsGold(int32_t amount) {
             _paymentPending = false;
             const int32_t paid = std::exchange(_goldToPay, 0);
             // The coins are what the player watches arrive; the amount lands with them.
-            if (paid > 0)
-                CurrencyManager::OnCurrencyEarned(CurrencyType::Gold, Engine::Vec2(0.5f, 0.5f), PaidCoins, paid);
+            if (paid > 0) {
+                CurrencyManager::OnCurrencyEarned(CurrencyType::Gold, Engine::Vec2(0.5f, 0.5f), PaidCoins,
+                                                  paid);
+                DailyMissionsController::CountEarnedGold(paid);
+            }
         });
     _paymentPending = true;
     _goldToPay = CurrencySaveController::SaturatingAdd(_goldToPay, amount);

@@ -5,10 +5,10 @@
 // per-second tick. Opening and closing the popup are plain activations.
 //
 // Progress comes from play and from nothing else: a won level counts for the "complete levels"
-// missions (GameplayFinished with success) and the gold paid for a level for the "earn gold"
-// missions (a plain gold earning: the rewards of the menu are paid at the screen's centre, so
-// they never count). Gold won in play but paid with flying coins is reported through
-// CountEarnedGold. All of it enters through ProgressOnMission.
+// missions (GameplayFinished with success), the gold paid for a level for the "earn gold"
+// missions (a plain gold earning), and so does the success screen's claim or skip, which is paid
+// with flying coins and reported through CountEarnedGold. The menu's own rewards are earnings at
+// a screen point and never count. All of it enters through ProgressOnMission.
 #pragma once
 
 #include "game/retention/DailyMission.h"
