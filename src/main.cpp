@@ -69,6 +69,7 @@ int RunDesktop(Engine::GameLoop& loop, const Engine::AppOptions& options,
 #include "game/services/BGMController.h"
 #include "platform/app/web/WebHost.h"
 #include "platform/core/SceneObject.h"
+#include "platform/services/DebugConsole.h"
 #include "platform/services/web/WebServices.h"
 #include "platform/ui/RectTransform.h"
 
@@ -136,6 +137,10 @@ void InstallWebTestHook() {
     Engine::WebHost::AddAction("fillStack", [] {
         if (Game::Stacker* stack = Game::Stacker::Live()) stack->FillTo(40);
     });
+    // The debug console's Replay entry: the run so far as a download.
+    Engine::WebHost::AddAction("downloadReplay", [] {
+        if (Engine::DebugOptionSet* replay = Engine::DebugConsole::Find("Replay")) replay->Run("Download");
+    });
     Engine::WebHost::AddAction("menu", [] {
         if (Game::GameManager* manager = Game::GameManager::Instance()) manager->ReturnMenu();
     });
@@ -173,6 +178,10 @@ int main(int argc, char** argv) {
 #endif
 #ifdef __EMSCRIPTEN__
     host.installServices = [](const Engine::AppOptions&) { Engine::WebServices::Install(); };
+    // Every run in the browser is recorded; the debug console's Replay entry downloads it.
+    host.offerReplay = [](const std::string& text) {
+        Engine::WebHost::Download("tumbler-replay.json", text);
+    };
     host.runDetached = [](std::shared_ptr<Engine::GameLoop> loop) {
         InstallWebTestHook();
         return Engine::WebHost::Run(std::move(loop));

@@ -3,4 +3,5 @@
 # message) on machines without Emscripten, Chromium or Node.
 set(TUMBLER_WEB_BUILD_DIR ${PROJECT_SOURCE_DIR}/build/web CACHE PATH "The web build the browser tests load")
 add_test(NAME release_web_browser COMMAND ${PROJECT_SOURCE_DIR}/web/test/run.sh ${TUMBLER_WEB_BUILD_DIR})
-set_tests_properties(release_web_browser PROPERTIES LABELS release SKIP_RETURN_CODE 77 TIMEOUT 900)
+set_tests_properties(release_web_browser PROPERTIES LABELS release SKIP_RETURN_CODE 77 TIMEOUT 900
+                     ENVIRONMENT TUMBLER_NATIVE_EXE=$<TARGET_FILE:tumbler>)

@@ -5,6 +5,7 @@
 //
 // Prints one "ok"/"not ok" line per case and exits 1 when any failed.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -24,6 +25,31 @@ const only = option('--only', null);
 // The menu comes after the launch screens (up to about 21 s of them).
 const MENU_MS = 90000;
 const LEVEL_MS = 240000;
+
+// The run so far, downloaded through the debug console's Replay entry, played again by the native
+// game headless: it reaches the same level, gold and frame count (skipped without the native game,
+// TUMBLER_NATIVE_EXE).
+async function replaysNativelyToTheSameEnd(b) {
+  const native = process.env.TUMBLER_NATIVE_EXE;
+  if (!native || !fs.existsSync(native)) return console.log('  replay: no native game to replay with');
+  const download = b.page.waitForEvent('download');
+  const at = await b.page.evaluate(() => {
+    window.tumbler.act('downloadReplay');
+    return window.tumbler.state();
+  });
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tumbler-replay-'));
+  try {
+    const file = path.join(folder, 'run.json');
+    await (await download).saveAs(file);
+    const out = execFileSync(native, ['--headless', '--touch-script', file, '--data-dir', folder],
+      { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+    const end = JSON.parse(out.trim().split('\n').filter((l) => l.startsWith('{"replayed"')).pop());
+    assert.deepEqual(end, { replayed: at.frames, level: at.level, gold: at.gold }, 'the replay ends where the run did');
+    console.log(`  replay: ${at.frames} frames again natively, level ${end.level}, gold ${end.gold}`);
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+}
 
 // The canvas shows a picture, not one flat colour (a fade between screens may cover it for a
 // moment, so it is looked at again for a few seconds).
@@ -141,6 +167,7 @@ const cases = {
       assert.equal(success.level, menu.level + 1, 'the level won is saved');
       assert.ok(success.gold > menu.gold, `gold paid at the board: ${menu.gold} -> ${success.gold}`);
       await canvasIsDrawn(b);
+      await replaysNativelyToTheSameEnd(b);
 
       console.log(`  claim: tapped ${await press(b, /^Claim/i, 'claim')}`);
       await waitFor(b.page, 'the menu again', (s) => s.state === 'Menu', 30000);

@@ -2,11 +2,14 @@
 
 #include "game/app/SceneValidation.h"
 #include "game/bot/Autoplay.h"
+#include "game/economy/CurrencySaveController.h"
 #include "game/flow/DebugOptions.h"
 #include "game/flow/GameManager.h"
 #include "game/levels/LevelValidation.h"
 #include "game/services/GraphicQualityController.h"
+#include "game/persistence/PlayerPrefKeys.h"
 #include "game/services/SettingsPanel.h"
+#include "platform/app/Replay.h"
 #include "platform/core/DeviceClock.h"
 #include "platform/core/FrameStats.h"
 #include "platform/core/Log.h"
@@ -136,24 +139,50 @@ int ValidateContent() {
 }
 
 namespace {
-// The loop handed to a detached host owns the scene and a copy of the options; nothing is torn
-// down afterwards (the stores are written every frame).
+
+// The debug console's replay entry (browser): the run so far, handed to the host as a file.
+class ReplayConsole {
+public:
+    static constexpr const char* ConsoleTitle = "Replay";
+    std::function<void()> download;
+    void Download() {
+        if (download) download();
+    }
+    static void Reflect(Engine::TypeBuilder<ReplayConsole>& t) {
+        t.Action("Download", &ReplayConsole::Download);
+    }
+};
+
+// The loop handed to a detached host owns the scene, a copy of the options and the run's
+// recorder; nothing is torn down afterwards (the stores are written every frame).
 int RunDetached(const Engine::AppOptions& options, std::unique_ptr<Engine::Scene> scene,
-                const GameHost& host) {
+                std::unique_ptr<Engine::ReplayRecorder> recorder, const GameHost& host) {
     struct Detached {
         Engine::AppOptions options;
+        std::unique_ptr<Engine::ReplayRecorder> recorder;
+        std::shared_ptr<ReplayConsole> replayConsole;
         std::unique_ptr<Engine::Scene> scene;
         std::unique_ptr<Engine::GameLoop> loop;
     };
     auto game = std::make_shared<Detached>();
     game->options = options;
+    game->recorder = std::move(recorder);
     game->scene = std::move(scene);
     game->loop = std::make_unique<Engine::GameLoop>(*game->scene);
     Detached* g = game.get(); // the hooks live inside *game, so they never outlive it
     game->loop->beforeFrame = [g](int64_t frame) { RunDebugActions(g->options, frame); };
     game->loop->afterFrame = [g](int64_t) { DriveLaunchWithoutPanels(*g->scene); };
+    if (g->recorder && host.offerReplay) {
+        g->loop->recorder = g->recorder.get();
+        g->replayConsole = std::make_shared<ReplayConsole>();
+        auto offer = host.offerReplay;
+        g->replayConsole->download = [g, offer] { offer(g->recorder->Current().ToText()); };
+        Engine::DebugConsole::Register(ReplayConsole::ConsoleTitle,
+                                       Engine::DebugOptionSet::Of(g->replayConsole));
+    }
     return host.runDetached(std::shared_ptr<Engine::GameLoop>(game, game->loop.get()));
 }
+
 } // namespace
 
 int RunGame(const Engine::AppOptions& options, const GameHost& host) {
@@ -170,16 +199,26 @@ int RunGame(const Engine::AppOptions& options, const GameHost& host) {
         InstallFileServices(options);
     InstallStoreReview();
 
+    // A recorded run to play again (it brings its own start), or a plain touch track.
+    std::optional<Engine::Replay> replay;
     std::optional<Engine::TouchScriptPlayer> touches;
     if (!options.touchScript.empty()) {
         std::optional<std::string> text = Engine::Resources::ReadFile(options.touchScript);
-        auto script = text ? Engine::TouchScript::Parse(*text, options.touchScript) : std::nullopt;
-        if (!script) {
+        if (text && Engine::Replay::IsReplay(*text)) {
+            replay = Engine::Replay::Parse(*text, options.touchScript);
+            if (replay) {
+                if (options.seedGiven) replay->seed = options.seed;
+                Engine::StartReplay(*replay);
+            }
+        } else if (auto script =
+                       text ? Engine::TouchScript::Parse(*text, options.touchScript) : std::nullopt) {
+            touches.emplace(std::move(*script));
+        }
+        if (!replay && !touches) {
             std::fprintf(stderr, "tumbler: cannot use the touch script \"%s\"\n",
                          options.touchScript.c_str());
             return 2;
         }
-        touches.emplace(std::move(*script));
     }
 
     // A fixed level for the run (tools, tests) is neither stored nor stepped down; screenshots
@@ -201,6 +240,13 @@ int RunGame(const Engine::AppOptions& options, const GameHost& host) {
         });
     }
 
+    // Headless runs keep a simulated clock from the start, so a recording notes where it began.
+    bool headless = options.headless || options.autoplay > 0 || replay;
+    if (headless && !Engine::DeviceClock::IsManual()) Engine::DeviceClock::SetNow(Engine::DeviceClock::Now());
+    std::unique_ptr<Engine::ReplayRecorder> recorder;
+    if (!options.record.empty() || host.offerReplay)
+        recorder = std::make_unique<Engine::ReplayRecorder>(replay ? replay->seed : options.seed);
+
     auto scene = CreateGameScene();
     DebugOptions::Create();
     // The console's options can wipe progress: a player's build opens it only where asked to.
@@ -208,8 +254,10 @@ int RunGame(const Engine::AppOptions& options, const GameHost& host) {
     const bool contentAllowsConsole =
         manager && manager->gameSettings && manager->gameSettings->isDebugConsoleActive;
     Engine::UI::DebugConsoleView::SetAllowed(options.debug || contentAllowsConsole);
-    if (!options.headless && host.runDetached) return RunDetached(options, std::move(scene), host);
+    if (!options.headless && host.runDetached)
+        return RunDetached(options, std::move(scene), std::move(recorder), host);
     Engine::GameLoop loop(*scene);
+    loop.recorder = recorder.get();
     loop.beforeFrame = [&](int64_t frame) {
         RunDebugActions(options, frame);
         if (touches) touches->Feed(frame);
@@ -227,22 +275,32 @@ int RunGame(const Engine::AppOptions& options, const GameHost& host) {
         }
     };
 
+    // Lines through stdio: the browser build links no iostreams.
+    auto print = [](const std::string& line) {
+        std::fputs(line.c_str(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    };
     int code = 0;
-    if (options.autoplay > 0) {
+    if (replay) {
+        // The run again, reported level by level as --autoplay reports them.
+        ReplayAndReport(loop, *replay, [&print](const AutoplayLevelResult& r) { print(r.ToJson()); });
+        print("{\"replayed\":" + std::to_string(scene->FrameCount()) +
+              ",\"level\":" + std::to_string(LevelSaveData::GetLevel()) + ",\"gold\":" +
+              std::to_string(
+                  CurrencySaveController::GetCurrentAmount(CurrencySaveController::CurrencyType::Gold, 0)) +
+              "}");
+    } else if (options.autoplay > 0) {
         // The bot plays on fixed steps and simulated clocks, in a window only when asked.
-        if (!Engine::DeviceClock::IsManual()) Engine::DeviceClock::SetNow(Engine::DeviceClock::Now());
         FrameDriver windowed;
         if (options.show && !options.headless && host.runWindowed)
             windowed = [&](Engine::GameLoop& l, const std::function<bool()>& keepGoing) {
                 code = host.runWindowed(l, options, keepGoing);
             };
-        // Lines through stdio: the browser build links no iostreams.
-        auto print = [](const std::string& line) {
-            std::fputs(line.c_str(), stdout);
-            std::fputc('\n', stdout);
-            std::fflush(stdout);
+        auto request = [&recorder](const std::string& name) {
+            if (recorder) recorder->AddRequest(name);
         };
-        int played = RunAutoplay(loop, options.autoplay, print, windowed);
+        int played = RunAutoplay(loop, options.autoplay, print, windowed, request);
         if (code == 0) code = played;
     } else if (!options.headless && host.runWindowed) {
         code = host.runWindowed(loop, options, nullptr);
@@ -255,6 +313,19 @@ int RunGame(const Engine::AppOptions& options, const GameHost& host) {
                           Engine::EnumToString(manager->CurrentGameState()));
     Engine::FrameStats::Flush();
     Engine::FrameStats::SetSink(nullptr);
+    if (recorder && !options.record.empty()) {
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(options.record.c_str(), "w"),
+                                                             std::fclose);
+        std::string text = recorder->Current().ToText();
+        if (!file || std::fwrite(text.data(), 1, text.size(), file.get()) != text.size()) {
+            Engine::Log::Error("The run cannot be written to \"" + options.record + "\"");
+            if (code == 0) code = 2;
+        } else {
+            Engine::Log::Info("Run recorded in " + options.record);
+        }
+    }
+    loop.recorder = nullptr;
+    recorder.reset();
     scene.reset();
     Engine::PreferenceStore::Current().Flush();
     Engine::SaveFileStore::Current().Flush();

@@ -43,6 +43,9 @@ struct GameHost {
     // the loop, which owns the scene and what its hooks touch, and returns at once; the game
     // then runs on without RunGame. Empty on other builds.
     std::function<int(std::shared_ptr<Engine::GameLoop>)> runDetached;
+    // Hosts that record every run hand a recording to the player with this (the browser's
+    // download); the debug console's "Replay" entry offers it. Empty: only --record records.
+    std::function<void(const std::string& replayText)> offerReplay;
 };
 
 // Installs the portable file-backed services (headless builds, tools).

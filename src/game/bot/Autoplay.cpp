@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <limits>
 
 namespace Game {
 
@@ -83,14 +84,20 @@ void AutoplaySession::BeforeFrame() {
         return;
     }
     GameState state = manager->CurrentGameState();
+    if (_settings.observeOnly) {
+        if (_phase == Phase::Claiming && state == GameState::Menu) _phase = Phase::WaitMenu;
+        return;
+    }
     switch (_phase) {
     case Phase::WaitMenu:
         if (state == GameState::Menu && (_promptsPending || MenuReturnPrompts::IsShowing())) {
             // A won level's prompts come up behind the fade and cover the menu until the last
             // one closed: look, then leave each as soon as it lets us.
             _menuFrames = 0;
-            if (++_promptFrames >= _settings.promptDelayFrames && MenuReturnPrompts::Dismiss())
-                _promptFrames = 0;
+            if (++_promptFrames >= _settings.promptDelayFrames) {
+                Request("dismiss");
+                if (MenuReturnPrompts::Dismiss()) _promptFrames = 0;
+            }
             if (_phaseFrames > _settings.menuTimeoutFrames) Stop("prompt-stuck");
             break;
         }
@@ -98,6 +105,7 @@ void AutoplaySession::BeforeFrame() {
         _menuFrames = state == GameState::Menu && AutoplayBot::CurrentRunner() ? _menuFrames + 1 : 0;
         if (_menuFrames >= _settings.startDelayFrames) {
             BeginLevel();
+            Request("start");
             manager->CheckConnectionAndStartGameplay();
         } else if (_phaseFrames > _settings.menuTimeoutFrames) {
             Stop("no-menu");
@@ -118,6 +126,7 @@ void AutoplaySession::BeforeFrame() {
                    (state == GameState::FinishSuccess || state == GameState::FinishFail)) {
             // No success screen to press claim on yet: go back as the claim would.
             _promptsPending = state == GameState::FinishSuccess;
+            Request("menu");
             manager->ReturnMenu();
             _phase = Phase::WaitMenu;
             _phaseFrames = 0;
@@ -129,11 +138,21 @@ void AutoplaySession::BeforeFrame() {
     }
 }
 
+void AutoplaySession::Request(const char* name) {
+    if (onRequest) onRequest(name);
+}
+
+void AutoplaySession::NoteStartRequest() {
+    if (_phase == Phase::WaitMenu) BeginLevel();
+}
+
 void AutoplaySession::AfterFrame() {
     if (_done) return;
     GameManager* manager = GameManager::Instance();
     if (!manager) return;
     GameState state = manager->CurrentGameState();
+    // A level started by a tap.
+    if (_settings.observeOnly && _phase == Phase::WaitMenu && state == GameState::Gameplay) BeginLevel();
     if (_phase == Phase::Playing) {
         ObservePlay();
         _offlineFrames = state == GameState::NoConnection ? _offlineFrames + 1 : 0;
@@ -239,7 +258,7 @@ void AutoplaySession::Stop(std::string result) {
 // ---------------------------------------------------------------- the command
 
 int RunAutoplay(Engine::GameLoop& loop, int levels, const std::function<void(const std::string&)>& printLine,
-                const FrameDriver& run) {
+                const FrameDriver& run, const std::function<void(const std::string&)>& onRequest) {
     if (levels <= 0) {
         Engine::Log::Error("Autoplay: the number of levels must be at least 1 (got " +
                            std::to_string(levels) + ")");
@@ -249,6 +268,7 @@ int RunAutoplay(Engine::GameLoop& loop, int levels, const std::function<void(con
     settings.levels = levels;
     AutoplaySession session(loop.GetScene(), settings);
     session.onLevelDone = [&printLine](const AutoplayLevelResult& r) { printLine(r.ToJson()); };
+    session.onRequest = onRequest;
     auto before = loop.beforeFrame;
     auto after = loop.afterFrame;
     loop.beforeFrame = [&session, before](int64_t frame) {
@@ -267,6 +287,45 @@ int RunAutoplay(Engine::GameLoop& loop, int levels, const std::function<void(con
     loop.beforeFrame = before;
     loop.afterFrame = after;
     return session.AllSucceeded() ? 0 : 1;
+}
+
+void PlayRequest(const std::string& request) {
+    GameManager* manager = GameManager::Instance();
+    if (request == "start") {
+        if (manager) manager->CheckConnectionAndStartGameplay();
+    } else if (request == "menu") {
+        if (manager) manager->ReturnMenu();
+    } else if (request == "dismiss") {
+        MenuReturnPrompts::Dismiss();
+    } else {
+        Engine::Log::Error("Replay: no such request \"" + request + "\"; it is skipped");
+    }
+}
+
+void ReplayAndReport(Engine::GameLoop& loop, const Engine::Replay& replay,
+                     const std::function<void(const AutoplayLevelResult&)>& onLevelDone) {
+    AutoplaySession::Settings watch;
+    watch.observeOnly = true;
+    watch.levels = std::numeric_limits<int>::max();
+    AutoplaySession observer(loop.GetScene(), watch);
+    observer.onLevelDone = onLevelDone;
+    auto before = loop.beforeFrame;
+    auto after = loop.afterFrame;
+    loop.beforeFrame = [&](int64_t frame) {
+        if (before) before(frame);
+        observer.BeforeFrame();
+    };
+    loop.afterFrame = [&](int64_t frame) {
+        if (after) after(frame);
+        observer.AfterFrame();
+    };
+    Engine::RunReplay(loop, replay, [&observer](const std::string& request) {
+        // The level begins at its start request, as in the recorded run.
+        if (request == "start") observer.NoteStartRequest();
+        PlayRequest(request);
+    });
+    loop.beforeFrame = before;
+    loop.afterFrame = after;
 }
 
 } // namespace Game

@@ -11,6 +11,7 @@
 #include "game/bot/AutoplayBot.h"
 #include "game/economy/CurrencyController.h"
 #include "platform/app/GameLoop.h"
+#include "platform/app/Replay.h"
 #include "platform/core/Scene.h"
 
 #include <array>
@@ -57,6 +58,9 @@ public:
         int64_t levelTimeoutFrames = 60 * 240;
         int64_t menuTimeoutFrames = 60 * 120; // to reach the menu at all
         AutoplayBot::Settings bot;
+        // Only watch and report levels someone else plays (a replay): no finger, no requests. A
+        // level begins at NoteStartRequest, or when play starts.
+        bool observeOnly = false;
     };
 
     AutoplaySession(Engine::Scene& scene, Settings settings);
@@ -74,6 +78,11 @@ public:
     const std::vector<AutoplayLevelResult>& Results() const { return _results; }
     // Called as each level's result is known.
     std::function<void(const AutoplayLevelResult&)> onLevelDone;
+    // Called as the session asks something of the game without the finger, just before it asks:
+    // "start" (the start request), "menu" (back to the menu), "dismiss" (a prompt over the menu).
+    std::function<void(const std::string& request)> onRequest;
+    // A start request made on the session's behalf (a replay): the level begins now.
+    void NoteStartRequest();
 
     AutoplayBot& Bot() { return _bot; }
 
@@ -81,6 +90,7 @@ private:
     enum class Phase { WaitMenu, Playing, Claiming, Finished };
 
     void BeginLevel();
+    void Request(const char* name);
     void ObservePlay();
     void EndLevel(std::string result);
     void Stop(std::string result);
@@ -112,7 +122,18 @@ private:
 // hands one JSON line per level to `printLine`. 0 when every level was won. `run` drives the frames
 // until its predicate says stop (default: headless fixed steps).
 using FrameDriver = std::function<void(Engine::GameLoop&, const std::function<bool()>& keepGoing)>;
+// `onRequest` hears the session's requests (AutoplaySession::onRequest).
 int RunAutoplay(Engine::GameLoop& loop, int levels, const std::function<void(const std::string&)>& printLine,
-                const FrameDriver& run = nullptr);
+                const FrameDriver& run = nullptr,
+                const std::function<void(const std::string&)>& onRequest = nullptr);
+
+// Runs a request the session makes without the finger ("start", "menu", "dismiss"), as a replay
+// plays the recorded ones; an unknown one is reported and skipped.
+void PlayRequest(const std::string& request);
+
+// Plays a recorded run on the loop's scene (Engine::RunReplay: its requests through PlayRequest)
+// and reports each level it plays as RunAutoplay reports them, through an observe-only session.
+void ReplayAndReport(Engine::GameLoop& loop, const Engine::Replay& replay,
+                     const std::function<void(const AutoplayLevelResult&)>& onLevelDone);
 
 } // namespace Game

@@ -18,7 +18,7 @@ std::string UsageLine(const std::string& program) {
            " [--headless] [--frames N] [--seed S] [--data-dir DIR] [--content DIR] [--validate-content]"
            " [--offline] [--debug] [--autoplay N] [--show] [--stats FILE] [--quality low|mid|high] "
            "[--screenshot FILE] "
-           "[--touch-script FILE] [--debug-action "
+           "[--touch-script FILE] [--record FILE] [--debug-action "
            "NAME[=VALUE][@FRAME]]"
            " [--size WxH] [--help]";
 }
@@ -48,7 +48,10 @@ std::string HelpText(const std::string& program) {
            "  --quality Q             graphics quality low, mid or high for this run (not stored; no\n"
            "                          automatic step-down)\n"
            "  --screenshot FILE       write the last frame to a PNG (with --frames)\n"
-           "  --touch-script FILE     headless: replay a scripted touch track\n"
+           "  --touch-script FILE     headless: replay a scripted touch track, or a recorded run (a file\n"
+           "                          --record wrote: its seed, start, frame times and touches; one JSON\n"
+           "                          line per level played, as --autoplay prints)\n"
+           "  --record FILE           write this run to FILE when it ends, for --touch-script\n"
            "  --debug-action NAME     run a debug option (NextLevel, RestartLevel, PrevLevel, "
            "ClearPreferences);\n"
            "                          NAME=VALUE sets an integer option (GoToLevel=5); @FRAME picks the "
@@ -110,6 +113,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
             if (const char* v = need(i, arg)) o.screenshot = v;
         } else if (arg == "--touch-script") {
             if (const char* v = need(i, arg)) o.touchScript = v;
+        } else if (arg == "--record") {
+            if (const char* v = need(i, arg)) o.record = v;
         } else if (arg == "--size") {
             if (const char* v = need(i, arg)) {
                 std::string_view s = v;

@@ -25,7 +25,8 @@ struct AppOptions {
     std::string statsFile;   // write one JSON line of frame statistics per frame here
     int quality = -1;        // graphics quality to start with (0 low, 1 mid, 2 high); -1: as stored
     std::string screenshot;  // write the last frame to this PNG
-    std::string touchScript; // headless: a scripted touch track file
+    std::string touchScript; // headless: a scripted touch track file, or a recorded run
+    std::string record;      // write the run to this file at the end (a replay)
     struct DebugAction {
         std::string name;
         int frame = 0;            // run at this frame (0: after start-up)

@@ -1,5 +1,6 @@
 #include "platform/app/GameLoop.h"
 
+#include "platform/app/Replay.h"
 #include "platform/core/DeviceClock.h"
 #include "platform/core/FrameStats.h"
 #include "platform/input/Input.h"
@@ -13,6 +14,7 @@ void GameLoop::Frame(float realDelta) {
     int64_t frame = _scene.FrameCount() + 1;
     FrameStats::BeginFrame(frame);
     if (beforeFrame) beforeFrame(frame);
+    if (recorder) recorder->OnFrame(frame, realDelta);
     Input::BeginFrame();
     _scene.RunFrame(realDelta);
     // At most one write per frame, only when something changed.

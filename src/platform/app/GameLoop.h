@@ -12,6 +12,8 @@
 
 namespace Engine {
 
+class ReplayRecorder;
+
 class GameLoop {
 public:
     explicit GameLoop(Scene& scene) : _scene(scene) {}
@@ -20,6 +22,8 @@ public:
     std::function<void(int64_t frame)> beforeFrame;
     // Runs after the scene's frame and the store flush (the bot reads the outcome here).
     std::function<void(int64_t frame)> afterFrame;
+    // Told of every frame after beforeFrame, before the frame reads its touch (--record).
+    ReplayRecorder* recorder = nullptr;
 
     void Frame(float realDelta);
     Scene& GetScene() { return _scene; }

@@ -33,6 +33,7 @@ struct InputState {
     Vec2 screenSize = Input::HeadlessScreenSize;
     float dpi = Input::HeadlessDpi;
     Input::Insets safeArea;
+    Input::FeedListener listener;
 };
 
 InputState& State() {
@@ -96,6 +97,7 @@ void Input::FeedPointer(bool down, Vec2 pixelPosition) {
     if (!down && s.pointerDown) Push(s, Edge::Up, position);
     s.pointerDown = down;
     s.pointerPosition = position;
+    if (s.listener) s.listener(down, false, position);
 }
 
 void Input::FeedCancel() {
@@ -103,6 +105,11 @@ void Input::FeedCancel() {
     if (!s.pointerDown) return;
     Push(s, Edge::Cancel, s.pointerPosition);
     s.pointerDown = false;
+    if (s.listener) s.listener(false, true, s.pointerPosition);
+}
+
+void Input::SetFeedListener(FeedListener listener) {
+    State().listener = std::move(listener);
 }
 
 void Input::SetScreen(Vec2 sizePixels, float dpi) {

@@ -10,6 +10,8 @@
 
 #include "platform/core/Math.h"
 
+#include <functional>
+
 namespace Engine {
 
 class Input {
@@ -46,6 +48,11 @@ public:
     static void SetSafeAreaInsets(Insets pixels);
     // Once per frame, before anything reads the touch.
     static void BeginFrame();
+
+    // Hears every pointer report as it is fed (a replay recorder): down is true for a finger on
+    // the glass, cancel for the system taking it away. One listener; an empty one stops.
+    using FeedListener = std::function<void(bool down, bool cancel, Vec2 pixelPosition)>;
+    static void SetFeedListener(FeedListener listener);
 
     // The dpi of a desktop screen when the device reports none.
     static constexpr float DefaultDpi = 96.0f;

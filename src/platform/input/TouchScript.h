@@ -8,7 +8,8 @@
 // Compact text form, entries separated by newlines or ';', '#' starts a comment:
 //     10 down 540 300; 11 move 560 300; 14 up 560 300
 // (actions: down/d, move/m, up/u, cancel/c; a cancel needs no position). JSON form: an array of
-// {"frame": 10, "action": "down", "x": 540, "y": 300}, or an object with that array as "touches".
+// {"frame": 10, "action": "down", "x": 540, "y": 300}, or an object with that array (or the
+// compact text) as "touches".
 #pragma once
 
 #include "platform/core/Math.h"
@@ -44,6 +45,10 @@ public:
     // after (so every step reads as movement and the lift adds none).
     TouchScript& Drag(int64_t frame, Vec2 from, Vec2 to, int steps);
     TouchScript& Add(int64_t frame, Action action, Vec2 position);
+    // Moves the last entry to `position` (a recorder keeps one move a frame).
+    void ReplaceLast(Vec2 position) {
+        if (!_entries.empty()) _entries.back().position = position;
+    }
 
     const std::vector<Entry>& Entries() const { return _entries; }
     bool Empty() const { return _entries.empty(); }

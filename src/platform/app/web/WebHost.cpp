@@ -53,6 +53,17 @@ EM_JS(void, tumbler_page_error, (const char* text), {
     if (Module.showError) Module.showError(UTF8ToString(text));
 });
 
+// A file for the player to keep: the browser saves it as a download.
+EM_JS(void, tumbler_download, (const char* name, const char* text), {
+    var blob = new Blob([UTF8ToString(text)], {type: "application/json"});
+    var link = document.createElement("a");
+    link.href = URL.createObjectURL(blob);
+    link.download = UTF8ToString(name);
+    document.body.appendChild(link);
+    link.click();
+    setTimeout(function() { URL.revokeObjectURL(link.href); link.remove(); }, 1000);
+});
+
 // The canvas's top-left corner in the window, CSS pixels.
 EM_JS(void, tumbler_canvas_origin, (double* x, double* y), {
     var rect = Module.canvas.getBoundingClientRect();
@@ -617,6 +628,10 @@ std::string WebHost::TakeStats() {
         text += line + "\n";
     TheHost().stats.clear();
     return text;
+}
+
+void WebHost::Download(const std::string& fileName, const std::string& text) {
+    tumbler_download(fileName.c_str(), text.c_str());
 }
 
 Json WebHost::CssBox(const UI::RectTransform& rect) {

@@ -49,6 +49,8 @@ public:
     // Where a rectangle of the interface shows, in CSS pixels from the canvas's top-left corner:
     // {x, y, width, height} (null before the first frame).
     static Json CssBox(const UI::RectTransform& rect);
+    // Hands the player a file to keep (the browser's download of `fileName`).
+    static void Download(const std::string& fileName, const std::string& text);
 
     // The most the drawing buffer is scaled per CSS pixel.
     static constexpr double MaxPixelRatio = 2.0;
