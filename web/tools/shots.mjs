@@ -62,7 +62,7 @@ async function run({ fill }) {
       if (s.state !== 'Gameplay') break;
       if (!hit && !s.atFinish && s.stack < last) {
         hit = true;
-        await b.page.waitForTimeout(120);
+        // At once: a software-drawn page runs a few frames a second, and a burst lasts 0.75 s.
         await shoot(b, 'hit');
       }
       if (!finish && s.atFinish) {

@@ -10,6 +10,7 @@
 #include "game/runner/IStackable.h"
 #include "game/runner/Preview.h"
 #include "game/runner/StackableItem.h"
+#include "platform/camera/Camera.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/TextMesh.h"
@@ -31,6 +32,7 @@ void PlayFeedback::Reflect(Engine::TypeBuilder<PlayFeedback>& t) {
         .Field("popupHeight", &PlayFeedback::popupHeight)
         .Field("popupRise", &PlayFeedback::popupRise)
         .Field("popupSeconds", &PlayFeedback::popupSeconds)
+        .Field("popupViewDistance", &PlayFeedback::popupViewDistance)
         .Field("shakeIntensity", &PlayFeedback::shakeIntensity)
         .Field("shakeSeconds", &PlayFeedback::shakeSeconds)
         .Field("hitSeconds", &PlayFeedback::hitSeconds);
@@ -127,14 +129,19 @@ void PlayFeedback::ShowPopup(Engine::Vec3 at) {
     if (!popup) return;
     _popup = popup;
     popup->SetPosition(at);
-    popup->SetLocalScale(Engine::Vec3(1.0f));
+    // The same size on screen near the camera or far ahead: a cup lost next to the runner would
+    // otherwise put a huge label in front of the view.
+    float scale = 1.0f;
+    if (const Engine::Camera* camera = Engine::Camera::Main(); camera && popupViewDistance > 0)
+        scale = std::clamp(glm::length(at - camera->GetObject().Position()) / popupViewDistance, 0.4f, 1.6f);
+    popup->SetLocalScale(Engine::Vec3(scale));
     auto* label = popup->GetComponent<Engine::TextMesh>();
     if (!label) return;
     SetPopupText();
     label->color.a = 1.0f;
     Engine::Tween::Kill(*popup);
     Engine::Tween::Kill(*label);
-    Engine::Tween::PunchScale(*popup, Engine::Vec3(0.35f), 0.3f, 2, 1.0f);
+    Engine::Tween::PunchScale(*popup, Engine::Vec3(0.35f * scale), 0.3f, 2, 1.0f);
     Engine::Tween::MoveY(*popup, at.y + popupRise, popupSeconds).SetEase(Engine::Ease::OutCubic);
     // Holds for the first half, then fades.
     Engine::Tween::To(

@@ -30,6 +30,9 @@ public:
     float popupHeight = 1.6f;  // above the first cup lost
     float popupRise = 1.4f;    // units the popup floats up
     float popupSeconds = 0.9f; // how long it shows
+    // The popup is its template's size at this distance from the camera, and scaled with the
+    // distance elsewhere (0: never scaled).
+    float popupViewDistance = 14.0f;
     float shakeIntensity = 1.0f;
     float shakeSeconds = 0.25f;
     float hitSeconds = 0.3f;
