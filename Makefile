@@ -16,9 +16,11 @@ release:
 	@cmake --build build/release -j $(JOBS)
 
 # The sanitized build is the one every unit test runs in, and the most expensive to compile: clang
-# at -O0 with line tables only builds it in less than half of GCC's time at -O1 -g, and its
-# UndefinedBehaviorSanitizer checks more (casts to the wrong dynamic type among them). GCC builds
-# the release game, so both compilers keep the code honest.
+# with line tables only builds it in half of GCC's time at -O1 -g, and its UndefinedBehaviorSanitizer
+# checks more (casts to the wrong dynamic type among them). The tests themselves compile at -O0
+# (their code is mostly assertion macros); the engine and the game at -O1, which costs a third more
+# to build and runs the scenario tests six times faster. GCC builds the release game, so both
+# compilers keep the code honest.
 ASAN_CC := $(shell command -v clang-14 >/dev/null 2>&1 && echo clang-14)
 ASAN_CXX := $(shell command -v clang++-14 >/dev/null 2>&1 && echo clang++-14)
 ASAN_COMPILERS := $(if $(ASAN_CXX),-DCMAKE_C_COMPILER=$(ASAN_CC) -DCMAKE_CXX_COMPILER=$(ASAN_CXX))
@@ -28,7 +30,7 @@ asan:
 	@if [ -f build/asan/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:.*=.*$(or $(ASAN_CXX),/c++)$$' build/asan/CMakeCache.txt; then \
 		rm -rf build/asan; fi
 	@cmake -S . -B build/asan $(CMAKE_GEN) $(ASAN_COMPILERS) -DCMAKE_BUILD_TYPE=Debug \
-		-DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1" \
+		-DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1" -DTUMBLER_SOURCE_OPT=-O1 \
 		-DTUMBLER_SANITIZE=ON -DTUMBLER_BENCH=OFF -DTUMBLER_HEADLESS_ONLY=ON >/dev/null
 	@cmake --build build/asan -j $(JOBS)
 
