@@ -37,11 +37,15 @@ struct PendingProgram {
     GLuint vertex, fragment, program;
 };
 
-PendingProgram StartProgram(const char* vs, const char* fs, const char* name) {
+// `header` goes before both sources (a "#version" line and defines), when given.
+PendingProgram StartProgram(const char* vs, const char* fs, const char* name, const char* header = nullptr) {
     PendingProgram p{name, glCreateShader(GL_VERTEX_SHADER), glCreateShader(GL_FRAGMENT_SHADER),
                      glCreateProgram()};
-    glShaderSource(p.vertex, 1, &vs, nullptr);
-    glShaderSource(p.fragment, 1, &fs, nullptr);
+    const char* vertex[] = {header, vs};
+    const char* fragment[] = {header, fs};
+    int first = header ? 0 : 1;
+    glShaderSource(p.vertex, 2 - first, vertex + first, nullptr);
+    glShaderSource(p.fragment, 2 - first, fragment + first, nullptr);
     glCompileShader(p.vertex);
     glCompileShader(p.fragment);
     glAttachShader(p.program, p.vertex);
@@ -77,6 +81,7 @@ GLuint FinishProgram(const PendingProgram& p) {
 
 struct Program {
     GLuint id = 0;
+    int64_t frame = -1; // the frame whose uniforms it holds (mesh programs)
     std::unordered_map<std::string, GLint> uniforms;
     GLint U(const char* name) {
         auto it = uniforms.find(name);
@@ -187,7 +192,17 @@ private:
     void ParticlePass(const std::vector<const ParticleSystem*>& systems, const FrameData& f, bool overlay);
     void Collect();
 
-    Program _mesh, _depth, _sky, _text, _particle, _ui;
+    // Mesh programs by variant (MeshVariant), built on first use.
+    static int MeshVariant(int shadows, bool textured, int fog) {
+        return shadows | (textured ? 4 : 0) | fog << 3;
+    }
+    Program* MeshProgram(int variant);
+    void UseMeshProgram(int variant, const FrameData& f);
+
+    Program _depth, _sky, _text, _particle, _ui;
+    std::unordered_map<int, Program> _meshPrograms;
+    int _meshVariant = -1; // of the frame's untextured batches
+    Program* _boundMesh = nullptr;
     GLuint _emptyVao = 0;
     GLuint _instanceBuffer = 0, _shadowInstanceBuffer = 0;
     GLuint _materialBuffer = 0;
@@ -237,34 +252,31 @@ GlRenderer::~GlRenderer() {
     if (_shadowFbo) glDeleteFramebuffers(1, &_shadowFbo);
     _scene.Release();
     _resolve.Release();
-    for (Program* p : {&_mesh, &_depth, &_sky, &_text, &_particle, &_ui})
+    for (Program* p : {&_depth, &_sky, &_text, &_particle, &_ui})
         if (p->id) glDeleteProgram(p->id);
+    for (auto& [variant, p] : _meshPrograms)
+        if (p.id) glDeleteProgram(p.id);
 }
 
 bool GlRenderer::Initialize() {
     PendingProgram pending[] = {
-        StartProgram(GlShaders::MeshVertex, GlShaders::MeshFragment, "mesh"),
         StartProgram(GlShaders::DepthVertex, GlShaders::DepthFragment, "depth"),
         StartProgram(GlShaders::SkyVertex, GlShaders::SkyFragment, "sky"),
         StartProgram(GlShaders::TextVertex, GlShaders::TextFragment, "text"),
         StartProgram(GlShaders::ParticleVertex, GlShaders::ParticleFragment, "particle"),
         StartProgram(GlShaders::UiVertex, GlShaders::UiFragment, "ui"),
     };
-    Program* programs[] = {&_mesh, &_depth, &_sky, &_text, &_particle, &_ui};
-    for (int i = 0; i < 6; ++i)
+    Program* programs[] = {&_depth, &_sky, &_text, &_particle, &_ui};
+    for (int i = 0; i < 5; ++i)
         programs[i]->id = FinishProgram(pending[i]);
-    if (!_mesh.id || !_depth.id || !_sky.id || !_text.id || !_particle.id || !_ui.id) return false;
+    if (!_depth.id || !_sky.id || !_text.id || !_particle.id || !_ui.id) return false;
+    // The plainest mesh variant proves the context runs the mesh shaders at all.
+    if (!MeshProgram(MeshVariant(0, false, 0))) return false;
 
     glGenVertexArrays(1, &_emptyVao);
     glGenBuffers(1, &_instanceBuffer);
     glGenBuffers(1, &_shadowInstanceBuffer);
     glGenBuffers(1, &_materialBuffer);
-    GLuint block = glGetUniformBlockIndex(_mesh.id, "Materials");
-    if (block == GL_INVALID_INDEX) {
-        Log::Error("GL renderer: the mesh program has no material block");
-        return false;
-    }
-    glUniformBlockBinding(_mesh.id, block, 0);
 
     // World text.
     glGenVertexArrays(1, &_textVao);
@@ -348,6 +360,55 @@ bool GlRenderer::Initialize() {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glFrontFace(GL_CW); // the world is left-handed: front faces wind clockwise on screen
     return true;
+}
+
+Program* GlRenderer::MeshProgram(int variant) {
+    auto [it, added] = _meshPrograms.try_emplace(variant);
+    Program& p = it->second;
+    if (added) {
+        std::string header = "#version 300 es\n#define SHADOWS " + std::to_string(variant & 3) +
+                             "\n#define TEXTURED " + std::to_string((variant >> 2) & 1) + "\n#define FOG " +
+                             std::to_string(variant >> 3) + "\n";
+        p.id = FinishProgram(
+            StartProgram(GlShaders::MeshVertex, GlShaders::MeshFragment, "mesh", header.c_str()));
+        GLuint block = p.id ? glGetUniformBlockIndex(p.id, "Materials") : GL_INVALID_INDEX;
+        if (p.id && block == GL_INVALID_INDEX) {
+            Log::Error("GL renderer: the mesh program has no material block");
+            glDeleteProgram(p.id);
+            p.id = 0;
+        }
+        if (p.id) {
+            glUniformBlockBinding(p.id, block, 0);
+            glUseProgram(p.id);
+            glUniform1i(p.U("uTexture"), 0);
+            glUniform1i(p.U("uShadowMap"), 1);
+        }
+    }
+    return p.id ? &p : nullptr;
+}
+
+// Binds a mesh variant, giving it this frame's camera, light and fog the first time it is bound.
+void GlRenderer::UseMeshProgram(int variant, const FrameData& f) {
+    Program* p = MeshProgram(variant);
+    if (!p) p = MeshProgram(MeshVariant(0, false, 0)); // built in Initialize
+    if (p == _boundMesh) return;
+    _boundMesh = p;
+    glUseProgram(p->id);
+    if (p->frame == _frame) return;
+    p->frame = _frame;
+    glUniformMatrix4fv(p->U("uViewProj"), 1, GL_FALSE, glm::value_ptr(f.viewProjection));
+    glUniformMatrix4fv(p->U("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(_lightViewProj));
+    SetVec3(*p, "uCameraPos", f.cameraPosition);
+    Vec3 toLight = f.light.enabled ? -glm::normalize(f.light.direction) : Vec3(0, 1, 0);
+    SetVec3(*p, "uLightDir", toLight);
+    SetVec3(*p, "uLightColor", f.light.enabled ? Vec3(f.light.color) * f.light.intensity : Vec3(0.0f));
+    float amb = f.settings.ambientIntensity;
+    SetVec3(*p, "uAmbientSky", Vec3(f.settings.ambientSky) * amb);
+    SetVec3(*p, "uAmbientGround", Vec3(f.settings.ambientGround) * amb);
+    glUniform4f(p->U("uFog"), f.settings.fogStart, f.settings.fogEnd, f.settings.fogDensity, 0.0f);
+    SetVec3(*p, "uFogColor", Vec3(f.settings.fogColor));
+    glUniform4f(p->U("uShadow"), 0.0f, f.light.strength, _shadowSize > 0 ? 1.0f / _shadowSize : 0.0f,
+                0.0015f);
 }
 
 // ---------------------------------------------------------------- resources
@@ -553,6 +614,7 @@ void GlRenderer::DrawBatches(const std::vector<DrawBatch>& batches, GLuint insta
     // cannot vary per instance: the texture and the sides drawn.
     uint64_t boundState = ~uint64_t(0);
     bool cullDisabled = false;
+    if (!shadow) _boundMesh = nullptr; // another pass may have bound its own program
     for (const DrawBatch& b : batches) {
         GpuMesh* g = Upload(*b.mesh);
         Mesh::SubMesh sub = b.mesh->GetSubMesh(b.subMesh);
@@ -561,6 +623,7 @@ void GlRenderer::DrawBatches(const std::vector<DrawBatch>& batches, GLuint insta
             BindMaterialPage(b.palettePage);
             if (b.state != boundState) {
                 const Material& m = *b.material;
+                UseMeshProgram(_meshVariant | (m.HasTexture() ? MeshVariant(0, true, 0) : 0), _frameData);
                 glActiveTexture(GL_TEXTURE0);
                 glBindTexture(GL_TEXTURE_2D, m.HasTexture() ? TextureFor(m) : _whiteTexture);
                 if (m.doubleSided != cullDisabled) {
@@ -797,26 +860,10 @@ void GlRenderer::Render(Scene& scene, int width, int height) {
     if (f.hasCamera) {
         if (f.settings.sky) SkyPass(f);
 
-        glUseProgram(_mesh.id);
-        glUniformMatrix4fv(_mesh.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(f.viewProjection));
-        glUniformMatrix4fv(_mesh.U("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(_lightViewProj));
-        SetVec3(_mesh, "uCameraPos", f.cameraPosition);
-        Vec3 toLight = f.light.enabled ? -glm::normalize(f.light.direction) : Vec3(0, 1, 0);
-        SetVec3(_mesh, "uLightDir", toLight);
-        SetVec3(_mesh, "uLightColor", f.light.enabled ? Vec3(f.light.color) * f.light.intensity : Vec3(0.0f));
-        float amb = f.settings.ambientIntensity;
-        SetVec3(_mesh, "uAmbientSky", Vec3(f.settings.ambientSky) * amb);
-        SetVec3(_mesh, "uAmbientGround", Vec3(f.settings.ambientGround) * amb);
-        float fogMode = !f.settings.fog
-                            ? 0.0f
-                            : (f.settings.fogMode == RenderSettingsData::FogMode::Linear ? 1.0f : 2.0f);
-        glUniform4f(_mesh.U("uFog"), f.settings.fogStart, f.settings.fogEnd, f.settings.fogDensity, fogMode);
-        SetVec3(_mesh, "uFogColor", Vec3(f.settings.fogColor));
         bool shadows = f.light.shadows > 0 && !f.shadowCasters.empty();
-        glUniform4f(_mesh.U("uShadow"), shadows ? float(f.light.shadows) : 0.0f, f.light.strength,
-                    _shadowSize > 0 ? 1.0f / _shadowSize : 0.0f, 0.0015f);
-        glUniform1i(_mesh.U("uTexture"), 0);
-        glUniform1i(_mesh.U("uShadowMap"), 1);
+        int fog = !f.settings.fog ? 0 : (f.settings.fogMode == RenderSettingsData::FogMode::Linear ? 1 : 2);
+        _meshVariant = MeshVariant(shadows ? std::clamp(f.light.shadows, 1, 2) : 0, false, fog);
+        _boundMesh = nullptr;
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadows ? _shadowTexture : 0);
         glActiveTexture(GL_TEXTURE0);
@@ -833,7 +880,6 @@ void GlRenderer::Render(Scene& scene, int width, int height) {
         glDisable(GL_BLEND);
         DrawBatches(f.opaque, _instanceBuffer, false);
 
-        glUseProgram(_mesh.id);
         glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
         glEnable(GL_BLEND);

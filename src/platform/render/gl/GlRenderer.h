@@ -5,7 +5,9 @@
 // → particles; then the UI list in submission order, and particles marked to draw on top. Diffuse
 // plus rim lighting with a bright hemisphere ambient gives the cartoon look; fog fades the far
 // track into the sky's horizon colour. Meshes and textures are uploaded once and cached by
-// identity (re-uploaded when their version changes). Needs a current GL context on this thread;
+// identity (re-uploaded when their version changes). The mesh program comes in variants by what
+// the frame uses (shadow taps, a texture, the fog's kind), built on first use, so no fragment pays
+// for a branch it never takes (CPU rasterisers run both sides). Needs a current GL context on this thread;
 // this header includes no GL itself, so the app can create it anywhere.
 #pragma once
 

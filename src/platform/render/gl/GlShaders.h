@@ -19,8 +19,11 @@ enum MeshAttrib {
 // vec4 each (see GlRenderer's WriteMaterial for their meaning).
 inline constexpr int MaterialVec4s = 6;
 
-inline const char* MeshVertex = R"(#version 300 es
-precision highp float;
+// The mesh programs come in variants, so a fragment computes only what the frame uses (a CPU
+// rasteriser such as llvmpipe runs every side of a branch): the text below follows a "#version"
+// line and the defines SHADOWS (0 none, 1 hard, 2 soft), TEXTURED (0, 1) and FOG (0 none,
+// 1 linear, 2 exponential).
+inline const char* MeshVertex = R"(precision highp float;
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -39,9 +42,13 @@ uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
-out vec2 vUv;
 out vec4 vColor;
+#if TEXTURED
+out vec2 vUv;
+#endif
+#if SHADOWS > 0
 out vec4 vShadow;
+#endif
 layout(std140) uniform Materials {
     // Per material: colour; emission; rim colour and strength; specular, shininess, unlit,
     // receives shadows; textured, see-through, double-sided; texture scale.
@@ -69,37 +76,47 @@ void main() {
     vSurface = vec4(surface.xy, surface.w * iParams.y, flags.x);
     vSurface2 = vec4(flags.yz, uMaterials[at + 5].xy);
     vWorld = world.xyz;
-    vUv = aUv;
     vColor = aColor * uMaterials[at];
+#if TEXTURED
+    vUv = aUv;
+#endif
+#if SHADOWS > 0
     vShadow = uLightViewProj * world;
+#endif
     gl_Position = uViewProj * world;
 }
 )";
 
-inline const char* MeshFragment = R"(#version 300 es
-precision highp float;
+inline const char* MeshFragment = R"(precision highp float;
 precision highp sampler2DShadow;
 in vec3 vWorld;
 in vec3 vNormal;
-in vec2 vUv;
 in vec4 vColor;
+#if TEXTURED
+in vec2 vUv;
+uniform sampler2D uTexture;
+#endif
+#if SHADOWS > 0
 in vec4 vShadow;
+uniform sampler2DShadow uShadowMap;
+uniform vec4 uShadow;    // unused, strength, texel, bias
+#endif
 flat in vec4 vEmission;
 flat in vec4 vRim;
 flat in vec4 vSurface;
 flat in vec4 vSurface2;
 out vec4 fragColor;
-uniform sampler2D uTexture;
 uniform vec3 uLightDir;  // towards the light
 uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
 uniform vec3 uCameraPos;
-uniform vec4 uFog;       // start, end, density, mode (0 off, 1 linear, 2 exponential)
+#if FOG > 0
+uniform vec4 uFog;       // start, end, density
 uniform vec3 uFogColor;
-uniform sampler2DShadow uShadowMap;
-uniform vec4 uShadow;    // mode (0 none, 1 hard, 2 soft), strength, texel, bias
+#endif
 
+#if SHADOWS > 0
 // Four depth tests blended by the position between texel centres: a clean edge one texel wide
 // instead of the map's stair steps, whatever filtering the device gives depth textures.
 float ShadowTap(vec2 uv, float ref, float texel) {
@@ -113,43 +130,49 @@ float ShadowTap(vec2 uv, float ref, float texel) {
     return mix(mix(a, b, f.x), mix(d, e, f.x), f.y);
 }
 
+// Written without early returns: a rasteriser on the CPU runs every side of a branch anyway.
 float ShadowAt(vec3 n) {
-    if (uShadow.x < 0.5 || vSurface.z < 0.5) return 1.0;
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float slope = 1.0 - clamp(dot(n, uLightDir), 0.0, 1.0);
     float ref = p.z - uShadow.w * (1.0 + 3.0 * slope);
     float texel = uShadow.z;
-    float lit;
-    if (uShadow.x < 1.5) {
-        lit = ShadowTap(p.xy, ref, texel);
-    } else {
-        // Soft: a 3x3 spread of smooth taps, a penumbra a few texels wide.
-        lit = 0.0;
-        for (int y = -1; y <= 1; ++y)
-            for (int x = -1; x <= 1; ++x)
-                lit += ShadowTap(p.xy + vec2(float(x), float(y)) * texel * 1.5, ref, texel);
-        lit /= 9.0;
-    }
-    // Fade out towards the edge of the shadowed region so the far track has no hard cut-off.
+#if SHADOWS == 1
+    float lit = ShadowTap(p.xy, ref, texel);
+#else
+    // Soft: a 3x3 spread of smooth taps, a penumbra a few texels wide.
+    float lit = 0.0;
+    for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x)
+            lit += ShadowTap(p.xy + vec2(float(x), float(y)) * texel * 1.5, ref, texel);
+    lit /= 9.0;
+#endif
+    // Fade out towards the edge of the shadowed region so the far track has no hard cut-off;
+    // nothing beyond the map's far side is shadowed.
     vec2 edge = min(p.xy, 1.0 - p.xy);
-    lit = mix(1.0, lit, clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0));
-    return mix(1.0, lit, uShadow.y);
+    float inside = clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0) * step(p.z, 0.9999);
+    return mix(1.0, lit, inside * uShadow.y * step(0.5, vSurface.z));
 }
+#endif
 
 void main() {
     vec3 n = normalize(vNormal);
     if (vSurface2.y > 0.5 && !gl_FrontFacing) n = -n;
     vec3 v = normalize(uCameraPos - vWorld);
     vec4 base = vColor;
-    if (vSurface.w > 0.5) base *= texture(uTexture, vUv * vSurface2.zw);
+#if TEXTURED
+    base *= texture(uTexture, vUv * vSurface2.zw);
+#endif
     vec3 color;
     float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0) * vRim.w;
     if (vEmission.w > 0.5) {
         color = base.rgb;
     } else {
         float ndl = dot(n, uLightDir);
+#if SHADOWS > 0
         float shadow = ShadowAt(n);
+#else
+        float shadow = 1.0;
+#endif
         // Soft wrap keeps the dark side from going flat grey.
         float diffuse = clamp(ndl * 0.8 + 0.2, 0.0, 1.0) * shadow;
         vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
@@ -161,12 +184,15 @@ void main() {
     color += vEmission.rgb;
     float alpha = base.a;
     if (vSurface2.x > 0.5) alpha = clamp(alpha + rim * 0.5, 0.0, 1.0);
-    if (uFog.w > 0.5) {
-        float d = length(vWorld - uCameraPos);
-        float f = uFog.w < 1.5 ? clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0)
-                               : 1.0 - exp(-uFog.z * d);
-        color = mix(color, uFogColor, f);
-    }
+#if FOG > 0
+    float d = length(vWorld - uCameraPos);
+#if FOG == 1
+    float f = clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+#else
+    float f = 1.0 - exp(-uFog.z * d);
+#endif
+    color = mix(color, uFogColor, f);
+#endif
     fragColor = vec4(color, alpha);
 }
 )";
