@@ -53,6 +53,7 @@ void FrameBuilder::Emit(const Item* items, size_t count, std::vector<InstanceDat
             b.morph = it.morph;
             b.state = it.state;
             b.palettePage = it.page;
+            b.depth = it.depth;
             b.firstInstance = static_cast<uint32_t>(instances.size());
             batches.push_back(b);
             last = &batches.back();
@@ -221,7 +222,15 @@ void FrameBuilder::Build(Scene& scene, int width, int height, FrameData& out) {
                 (m->HasTexture() ? m->Id() << 2 : 0) | (m->doubleSided ? 2u : 0u) | (morph ? 1u : 0u);
             Item item{mesh,  sub,   m,     inst,
                       depth, morph, state, static_cast<int>(slot / FrameData::MaterialsPerPage)};
-            (m->transparent ? _transparent : _opaque).push_back(item);
+            if (m->transparent) {
+                _transparent.push_back(item);
+            } else {
+                // Opaque parts go by their far side: a small part in front of a large one (a
+                // cup on the road, the road on the ground) is drawn first.
+                Item front = item;
+                front.depth += glm::length(bounds.Extents());
+                _opaque.push_back(front);
+            }
             if (casts && !m->transparent) {
                 _casters.push_back(item);
                 out.casterBounds.Encapsulate(bounds);
@@ -229,14 +238,21 @@ void FrameBuilder::Build(Scene& scene, int width, int height, FrameData& out) {
         }
     }
 
+    // Opaque: grouped by batch, near to far inside a batch, and the batches by their nearest
+    // instance, so the depth test turns away hidden pixels before they are shaded.
     auto key = [](const Item& a) { return std::make_tuple(a.state, a.page, a.mesh->Id(), a.subMesh); };
-    std::stable_sort(_opaque.begin(), _opaque.end(),
-                     [&](const Item& a, const Item& b) { return key(a) < key(b); });
+    std::sort(_opaque.begin(), _opaque.end(), [&](const Item& a, const Item& b) {
+        auto ka = key(a), kb = key(b);
+        if (ka != kb) return ka < kb;
+        return a.depth < b.depth;
+    });
     std::stable_sort(_casters.begin(), _casters.end(), [](const Item& a, const Item& b) {
         return std::make_tuple(a.mesh->Id(), a.subMesh, a.morph) <
                std::make_tuple(b.mesh->Id(), b.subMesh, b.morph);
     });
     Emit(_opaque.data(), _opaque.size(), out.instances, out.opaque, true);
+    std::stable_sort(out.opaque.begin(), out.opaque.end(),
+                     [](const DrawBatch& a, const DrawBatch& b) { return a.depth < b.depth; });
     EmitTransparent(out);
     Emit(_casters.data(), _casters.size(), out.shadowInstances, out.shadowCasters, false);
     PlaceShadow(out);

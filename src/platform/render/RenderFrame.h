@@ -5,7 +5,7 @@
 // palette (`materials`), and each instance names its slot, so one draw serves every instance of
 // a mesh whatever their colours. A batch is one (mesh, sub-mesh, draw state) where the draw
 // state is what a draw call cannot vary per instance: a texture, double-sidedness, morphing.
-//   - Opaque batches are in state order.
+//   - Opaque batches near to far (by their nearest instance), instances near to far inside.
 //   - See-through batches: one per (sort order, mesh, sub-mesh, state), its instances back to
 //     front inside it; batches by the material's sort order, then farthest first. A part that
 //     sits inside another of the same order (a cup's liquid in its glass) therefore draws with
@@ -48,6 +48,7 @@ struct DrawBatch {
     bool morph = false;  // instances carry blend weights
     uint64_t state = 0;  // what its draw cannot vary per instance (texture, sides, morphing)
     int palettePage = 0; // which MaterialsPerPage slots its instances name
+    float depth = 0;     // its first instance's distance along the view
 };
 
 struct LightData {

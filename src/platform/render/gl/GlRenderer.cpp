@@ -704,7 +704,8 @@ void GlRenderer::SkyPass(const FrameData& f) {
     SetVec3(_sky, "uTop", Vec3(f.settings.skyTop));
     SetVec3(_sky, "uHorizon", Vec3(f.settings.skyHorizon));
     SetVec3(_sky, "uBottom", Vec3(f.settings.skyBottom));
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST); // at the far plane: where the depth buffer is still clear
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
@@ -858,8 +859,6 @@ void GlRenderer::Render(Scene& scene, int width, int height) {
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (f.hasCamera) {
-        if (f.settings.sky) SkyPass(f);
-
         bool shadows = f.light.shadows > 0 && !f.shadowCasters.empty();
         int fog = !f.settings.fog ? 0 : (f.settings.fogMode == RenderSettingsData::FogMode::Linear ? 1 : 2);
         _meshVariant = MeshVariant(shadows ? std::clamp(f.light.shadows, 1, 2) : 0, false, fog);
@@ -879,6 +878,8 @@ void GlRenderer::Render(Scene& scene, int width, int height) {
         glCullFace(GL_BACK);
         glDisable(GL_BLEND);
         DrawBatches(f.opaque, _instanceBuffer, false);
+        // The sky goes behind what is drawn, shading only the pixels nothing covered.
+        if (f.settings.sky) SkyPass(f);
 
         glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
