@@ -14,7 +14,6 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <sstream>
 
 namespace Engine {
 
@@ -125,15 +124,27 @@ TouchScript& TouchScript::Drag(int64_t frame, Vec2 from, Vec2 to, int steps) {
 }
 
 std::string TouchScript::ToText() const {
-    std::ostringstream out;
-    out.precision(9);
+    // Without streams: the browser build links no iostreams.
+    std::string out;
+    auto number = [&out](float v) {
+        char text[32];
+        auto [end, ec] = FloatToChars(text, text + sizeof text, v);
+        out.append(text, ec == std::errc() ? end : text);
+    };
     for (size_t i = 0; i < _entries.size(); ++i) {
         const Entry& e = _entries[i];
-        if (i) out << "; ";
-        out << e.frame << ' ' << ActionName(e.action);
-        if (e.action != Action::Cancel) out << ' ' << e.position.x << ' ' << e.position.y;
+        if (i) out += "; ";
+        out += std::to_string(e.frame);
+        out += ' ';
+        out += ActionName(e.action);
+        if (e.action != Action::Cancel) {
+            out += ' ';
+            number(e.position.x);
+            out += ' ';
+            number(e.position.y);
+        }
     }
-    return out.str();
+    return out;
 }
 
 std::optional<TouchScript> TouchScript::Parse(std::string_view text, std::string_view source) {
@@ -159,6 +170,8 @@ std::optional<TouchScript> TouchScript::FromJson(const nlohmann::json& json, std
             return std::nullopt;
         }
         list = &*it;
+        // The compact text form inside an object (a recorded run).
+        if (list->is_string()) return ParseCompact(list->get<std::string>(), source);
     }
     if (!list->is_array()) {
         Log::Error(std::string(source) + ": field \"touches\": expected an array, got " +
