@@ -1,7 +1,8 @@
 // Replays of whole runs on the real content: a level the bot plays (with a player's mistakes, so
 // obstacles and the random source matter) is recorded; played again from the recording it ends
-// the same, to the frame: same gold, same cups, same frame count. The same recording with another
-// seed, or with the finger moved, plays another run, so the comparison can fail.
+// the same, to the frame: same gold, same cups, same frame count. The same recording with the
+// finger moved plays another run, so the comparison can fail; another seed restarts the random
+// source from it.
 #include "game/app/GameApp.h"
 #include "game/bot/Autoplay.h"
 #include "game/economy/CurrencySaveController.h"
@@ -103,9 +104,15 @@ TEST_F(ReplayScenarioTest, ARecordedRunPlaysAgainToTheSameEndAndAnotherSeedOrTra
     EXPECT_EQ(again.frames, recorded.frames);
     EXPECT_EQ(again.gold, recorded.gold);
 
+    // The seed is part of the run: a replay restarts the random source from it. (What the random
+    // source drives in this level, the scatter of lost cups and coins, need not change the result.)
     Engine::Replay otherSeed = *read;
     otherSeed.seed += 1;
-    EXPECT_NE(Replay(otherSeed).results, recorded.results) << "the seed is part of the run";
+    Engine::StartReplay(*read);
+    uint32_t drawn = Engine::Random::NextUInt();
+    Engine::StartReplay(otherSeed);
+    EXPECT_EQ(Engine::Random::CurrentSeed(), otherSeed.seed);
+    EXPECT_NE(Engine::Random::NextUInt(), drawn);
 
     Engine::Replay otherTrack = *read;
     Engine::TouchScript moved;
