@@ -71,6 +71,9 @@ TEST_F(AutoplayScenarioTest, TheBotPlaysThreeLevelsThroughTheWholeFlow) {
         EXPECT_GT(r.money, 0);
         EXPECT_GT(r.gold, 0);
         EXPECT_EQ(r.gold, r.boardTotal); // paid exactly what the counter held at the board
+        // It started on the centre line and left it for the cups and gates to the sides.
+        EXPECT_GT(r.longestMiddleFrames, 0);
+        EXPECT_LT(r.longestMiddleFrames, r.runFrames / 2);
         goldSum += r.gold;
         EXPECT_EQ(r.goldStored, goldSum);
         raises += r.valueRaises;

@@ -2,15 +2,16 @@
 // headless at several skills (0: no touch at all, 0.5: a player who makes mistakes, 1: the bot's
 // best line) over several seeds, and the report shows what each earns:
 //   balance.csv          one row per run (level, skill, seed, gold, cups, cups lost by obstacle
-//                        kind, seconds)
+//                        kind, seconds, the longest stretch in the middle lane)
 //   balance-summary.csv  one row per level: the median gold of each skill and the design rules
 //   balance.png          gold per level for the three skills (medians, every seed as a dot)
 // and checks the rules the levels are designed to: from level 3 on the hands-off run earns at
-// most 40 % of the best line and the middle skill lands in between; the best line earns more on
-// every level than on the one before, by a step of at most a third (a curve, not a wall); no
-// level loses more than 60 % of its cups to obstacles on the best line; a level takes 25 to 40
-// seconds from the start to the payout; there is something to steer for at least every 3
-// seconds of running. With --check the exit code is 1 when a rule fails.
+// most 40 % of the best line, the middle skill lands in between and the best line never keeps to
+// the middle lane for more than 4 seconds; the best line earns more on every level than on the
+// one before, by a step of at most a third (a curve, not a wall); no level loses more than 60 %
+// of its cups to obstacles on the best line; a level takes 25 to 40 seconds from the start to
+// the payout; there is something to steer for at least every 3 seconds of running. With --check
+// the exit code is 1 when a rule fails.
 //
 // Runs are independent processes' worth of work; --jobs N plays them in N forked workers.
 #include "../common/Canvas.h"
@@ -67,29 +68,30 @@ struct Row {
     int gold = 0, cupsAtFinish = 0, cupsCollected = 0;
     int lost[5] = {};
     double seconds = 0, runSeconds = 0;
+    double middleSeconds = 0; // the longest stretch in the middle lane before the finish
 
     int Lost() const { return lost[0] + lost[1] + lost[2] + lost[3] + lost[4]; }
 };
 
 std::string Csv(const Row& r) {
     char line[256];
-    std::snprintf(line, sizeof line, "%d,%d,%.2f,%llu,%s,%d,%d,%d,%d,%d,%d,%d,%d,%.2f,%.2f", r.level,
+    std::snprintf(line, sizeof line, "%d,%d,%.2f,%llu,%s,%d,%d,%d,%d,%d,%d,%d,%d,%.2f,%.2f,%.2f", r.level,
                   r.levelId, r.skill, static_cast<unsigned long long>(r.seed), r.result.c_str(), r.gold,
                   r.cupsAtFinish, r.cupsCollected, r.lost[0], r.lost[1], r.lost[2], r.lost[3], r.lost[4],
-                  r.seconds, r.runSeconds);
+                  r.seconds, r.runSeconds, r.middleSeconds);
     return line;
 }
 
 bool ParseCsv(const std::string& line, Row& r) {
     char result[32] = {};
     unsigned long long seed = 0;
-    int n =
-        std::sscanf(line.c_str(), "%d,%d,%f,%llu,%31[^,],%d,%d,%d,%d,%d,%d,%d,%d,%lf,%lf", &r.level,
-                    &r.levelId, &r.skill, &seed, result, &r.gold, &r.cupsAtFinish, &r.cupsCollected,
-                    &r.lost[0], &r.lost[1], &r.lost[2], &r.lost[3], &r.lost[4], &r.seconds, &r.runSeconds);
+    int n = std::sscanf(line.c_str(), "%d,%d,%f,%llu,%31[^,],%d,%d,%d,%d,%d,%d,%d,%d,%lf,%lf,%lf", &r.level,
+                        &r.levelId, &r.skill, &seed, result, &r.gold, &r.cupsAtFinish, &r.cupsCollected,
+                        &r.lost[0], &r.lost[1], &r.lost[2], &r.lost[3], &r.lost[4], &r.seconds, &r.runSeconds,
+                        &r.middleSeconds);
     r.seed = seed;
     r.result = result;
-    return n == 15;
+    return n == 16;
 }
 
 std::vector<int> ParseIntList(const std::string& text) {
@@ -222,6 +224,7 @@ Row Play(int level, float skill, uint64_t seed) {
         row.lost[k] = r.cupsLost[static_cast<size_t>(k)];
     row.seconds = static_cast<double>(r.frames) / 60.0;
     row.runSeconds = static_cast<double>(r.runFrames) / 60.0;
+    row.middleSeconds = static_cast<double>(r.longestMiddleFrames) / 60.0;
     return row;
 }
 
@@ -299,7 +302,7 @@ double Median(std::vector<double> v) {
 }
 
 struct SkillSummary {
-    double gold = 0, goldMin = 0, goldMax = 0, seconds = 0, lostShare = 0;
+    double gold = 0, goldMin = 0, goldMax = 0, seconds = 0, lostShare = 0, middleSeconds = 0;
     std::vector<double> golds;
     int failures = 0;
 };
@@ -313,10 +316,11 @@ struct LevelSummary {
 
 SkillSummary Summarise(const std::vector<const Row*>& rows) {
     SkillSummary s;
-    std::vector<double> seconds, shares;
+    std::vector<double> seconds, shares, middle;
     for (const Row* r : rows) {
         s.golds.push_back(r->gold);
         seconds.push_back(r->seconds);
+        middle.push_back(r->middleSeconds);
         shares.push_back(static_cast<double>(r->Lost()) / std::max(1, r->cupsCollected + 1));
         if (r->result != "success") ++s.failures;
     }
@@ -325,8 +329,12 @@ SkillSummary Summarise(const std::vector<const Row*>& rows) {
     s.goldMax = s.golds.empty() ? 0 : *std::max_element(s.golds.begin(), s.golds.end());
     s.seconds = Median(seconds);
     s.lostShare = Median(shares);
+    s.middleSeconds = Median(middle);
     return s;
 }
+
+// The hands-off line is the middle lane: from level 3 on the best line leaves it within this time.
+constexpr double MaxMiddleSeconds = 4.0;
 
 void Check(std::vector<LevelSummary>& levels, const std::vector<float>& skills) {
     bool hasAll =
@@ -348,6 +356,9 @@ void Check(std::vector<LevelSummary>& levels, const std::vector<float>& skills) 
         const SkillSummary& best = l.skills[1.0f];
         if (l.level >= 3) {
             if (off.gold > 0.4 * best.gold) l.failed.push_back("hands-off earns over 40 % of the best line");
+            if (best.middleSeconds > MaxMiddleSeconds)
+                l.failed.push_back(
+                    Format("the best line keeps to the middle lane for %.1f s", best.middleSeconds));
             if (l.skills.count(0.5f)) {
                 const SkillSummary& mid = l.skills[0.5f];
                 if (!(mid.gold > off.gold && mid.gold < best.gold))
@@ -372,12 +383,12 @@ void WriteSummary(const std::vector<LevelSummary>& levels, const std::vector<flo
     csv << "level,levelId";
     for (float s : skills)
         csv << ",gold" << s << ",goldMin" << s << ",goldMax" << s;
-    csv << ",handsOffShare,bestLostShare,seconds,longestGapSeconds,rulesFailed\n";
+    csv << ",handsOffShare,bestLostShare,seconds,longestGapSeconds,bestMiddleSeconds,rulesFailed\n";
     if (print) {
         std::printf("%-6s %-4s", "level", "id");
         for (float s : skills)
             std::printf(" %13s", Format("gold@%g", s).c_str());
-        std::printf(" %8s %8s %7s %6s  %s\n", "off/best", "lost@1", "seconds", "gap s", "rules");
+        std::printf(" %8s %8s %7s %6s %6s  %s\n", "off/best", "lost@1", "seconds", "gap s", "mid s", "rules");
     }
     for (const LevelSummary& l : levels) {
         csv << l.level << ',' << l.levelId;
@@ -395,11 +406,12 @@ void WriteSummary(const std::vector<LevelSummary>& levels, const std::vector<flo
                            : 0;
         double lost = best != l.skills.end() ? best->second.lostShare : 0;
         double seconds = best != l.skills.end() ? best->second.seconds : l.skills.begin()->second.seconds;
+        double middle = best != l.skills.end() ? best->second.middleSeconds : 0;
         std::string rules;
         for (const std::string& f : l.failed)
             rules += (rules.empty() ? "" : "; ") + f;
-        csv << ',' << share << ',' << lost << ',' << seconds << ',' << l.longestGap << ",\"" << rules
-            << "\"\n";
+        csv << ',' << share << ',' << lost << ',' << seconds << ',' << l.longestGap << ',' << middle << ",\""
+            << rules << "\"\n";
         if (print) {
             std::printf("%-6d %-4d", l.level, l.levelId);
             for (float s : skills) {
@@ -409,8 +421,8 @@ void WriteSummary(const std::vector<LevelSummary>& levels, const std::vector<flo
                               it->second.goldMax);
                 std::printf(" %13s", cell);
             }
-            std::printf(" %7.0f%% %7.0f%% %7.1f %6.1f  %s\n", share * 100, lost * 100, seconds, l.longestGap,
-                        rules.empty() ? "ok" : rules.c_str());
+            std::printf(" %7.0f%% %7.0f%% %7.1f %6.1f %6.1f  %s\n", share * 100, lost * 100, seconds,
+                        l.longestGap, middle, rules.empty() ? "ok" : rules.c_str());
         }
     }
 }
@@ -552,7 +564,7 @@ int main(int argc, char** argv) {
         csv << "level,levelId,skill,seed,result,gold,cupsAtFinish,cupsCollected";
         for (const char* kind : LostKinds)
             csv << ',' << kind;
-        csv << ",seconds,runSeconds\n";
+        csv << ",seconds,runSeconds,middleSeconds\n";
         for (const Row& r : rows)
             csv << Csv(r) << '\n';
     }

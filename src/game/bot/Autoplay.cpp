@@ -16,11 +16,18 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace Game {
 
 using CurrencyType = CurrencySaveController::CurrencyType;
+
+namespace {
+// Levels place their side lanes 1.7 units off the centre line; the middle lane is the half nearer
+// the centre.
+constexpr float MiddleLaneHalfWidth = 0.85f;
+} // namespace
 
 std::string AutoplayLevelResult::ToJson() const {
     nlohmann::ordered_json j;
@@ -38,6 +45,7 @@ std::string AutoplayLevelResult::ToJson() const {
     j["cupsLost"] = cupsLost;
     j["frames"] = frames;
     j["runFrames"] = runFrames;
+    j["longestMiddleFrames"] = longestMiddleFrames;
     return j.dump();
 }
 
@@ -184,6 +192,7 @@ void AutoplaySession::BeginLevel() {
     _sawStack = false;
     _atFinish = false;
     _offlineFrames = 0;
+    _middleFrames = 0;
     _counter.Reset();
     for (CurrencyController* counter : _scene.FindComponents<CurrencyController>(true))
         if (counter->currencyType == CurrencyType::InGameCurrency) {
@@ -203,6 +212,10 @@ void AutoplaySession::ObservePlay() {
         _atFinish = true;
         _current.cupsAtFinish = static_cast<int>(stack->stacks.size());
         _current.runFrames = _phaseFrames;
+    }
+    if (!_atFinish && runner->CurrentSpeed() > 0) {
+        _middleFrames = std::fabs(runner->CurrentOffset()) < MiddleLaneHalfWidth ? _middleFrames + 1 : 0;
+        _current.longestMiddleFrames = std::max(_current.longestMiddleFrames, _middleFrames);
     }
     std::vector<const void*> now;
     now.reserve(stack->stacks.size());

@@ -42,6 +42,9 @@ struct AutoplayLevelResult {
     int32_t goldStored = 0; // "GoldCurrency" after the payout
     int64_t frames = 0;     // frames from the start request to the result
     int64_t runFrames = 0;  // frames from the start request to the finish's start line
+    // The longest run of frames, before the finish's start line, that the runner spent in the
+    // middle lane (nearer the centre line than the side lanes): the hands-off line.
+    int64_t longestMiddleFrames = 0;
 
     std::string ToJson() const;
 };
@@ -114,6 +117,7 @@ private:
     int64_t _promptFrames = 0;
     bool _promptsPending = false; // back from a won level; its prompts have not all closed yet
     int64_t _offlineFrames = 0;
+    int64_t _middleFrames = 0; // in the middle lane since the runner last left it
     bool _sawStack = false;
     bool _atFinish = false;
 };
