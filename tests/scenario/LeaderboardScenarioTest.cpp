@@ -2,7 +2,8 @@
 // the menu brings up the board, which climbs; the bot leaves it as a player would (continue once
 // it shows, the league-up screen's continue once it unlocks). The stored rank and score agree
 // with what the board shows, and a first place raises the league before the next climb starts
-// from the start rank.
+// from the start rank. With the leaderboard switched off, or without the setting that binds the
+// climb to a won level, no board comes up.
 #include "game/app/GameApp.h"
 #include "game/bot/Autoplay.h"
 #include "game/competition/LeaderboardPanel.h"
@@ -10,11 +11,13 @@
 #include "game/competition/LeagueUpPanel.h"
 #include "game/competition/PlayerRankSystem.h"
 #include "game/flow/GameManager.h"
+#include "game/flow/GameSettings.h"
 #include "game/flow/MenuReturnPrompts.h"
 #include "platform/app/GameLoop.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Template.h"
+#include "platform/ui/Selectable.h"
 #include "support/GameTest.h"
 
 #include <vector>
@@ -64,6 +67,7 @@ protected:
             sawLeagueUp = false;
         });
         leagueUp->OnPanelShown.Add(this, [&] { sawLeagueUp = true; });
+        panel->OnPanelShown.Add(this, [&] { ++boardShows; });
 
         Engine::GameLoop loop(*scene);
         AutoplaySession::Settings settings;
@@ -82,9 +86,23 @@ protected:
         EXPECT_TRUE(session.AllSucceeded());
         MenuReturnPrompts::Closed().Remove(this);
         leagueUp->OnPanelShown.Remove(this);
-        EXPECT_FALSE(panel->GetObject().ActiveSelf()) << "the board was left";
+        panel->OnPanelShown.Remove(this);
+        EXPECT_FALSE(panel->GetObject().ActiveInHierarchy()) << "the board was left";
         return climbs;
     }
+    // The shipped settings with one switch turned off, before the scene is loaded.
+    void SwitchOff(bool GameSettings::*flag) {
+        auto settings = Engine::Resources::LoadData<GameSettings>("Data/GameSettings");
+        ASSERT_TRUE(settings);
+        ASSERT_TRUE((*settings).*flag) << "shipped on";
+        (*settings).*flag = false;
+    }
+    bool Active(const std::string& path) {
+        Engine::SceneObject* o = scene->Find(path);
+        return o && o->ActiveSelf();
+    }
+
+    int boardShows = 0;
 };
 
 TEST_F(LeaderboardScenarioTest, FiveWonLevelsEachClimbWithAFirstPlaceAndANewLeagueOnTheWay) {
@@ -121,6 +139,34 @@ TEST_F(LeaderboardScenarioTest, FiveWonLevelsEachClimbWithAFirstPlaceAndANewLeag
     EXPECT_EQ(climbs.front().rankBefore, 70);
     for (const auto& line : log.Lines())
         if (line.level == Engine::Log::Level::Error) ADD_FAILURE() << line.text;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LeaderboardScenarioTest, SwitchedOffTheBoardAndItsButtonNeverComeUp) {
+    SwitchOff(&GameSettings::isLeaderboardActive);
+    const std::vector<Climb> climbs = Play(1);
+    ASSERT_EQ(climbs.size(), 1u) << "the won level's return still completes";
+    EXPECT_EQ(boardShows, 0);
+    EXPECT_FALSE(Active("UI/Canvas/Leaderboard"));
+    EXPECT_FALSE(Active("UI/Canvas/MenuPanel/LeaderboardButton"));
+    EXPECT_EQ(prefs->GetInt(PlayerRankSystem::RankKey, -1), -1) << "no climb";
+}
+
+TEST_F(LeaderboardScenarioTest, WithoutTheClimbSettingAWinDoesNotClimbAndTheBoardStillOpens) {
+    EXPECT_FALSE(GameSettings{}.showLeaderboardOnWin) << "off unless the asset sets it";
+    SwitchOff(&GameSettings::showLeaderboardOnWin);
+    const std::vector<Climb> climbs = Play(1);
+    ASSERT_EQ(climbs.size(), 1u);
+    EXPECT_EQ(boardShows, 0);
+    EXPECT_EQ(prefs->GetInt(PlayerRankSystem::RankKey, -1), -1) << "no climb";
+    ASSERT_TRUE(Active("UI/Canvas/MenuPanel/LeaderboardButton"));
+    auto* button = scene->Find("UI/Canvas/MenuPanel/LeaderboardButton")->GetComponent<Engine::UI::Button>();
+    ASSERT_NE(button, nullptr);
+    button->Press();
+    EXPECT_TRUE(Active("UI/Canvas/Leaderboard/LeaderboardPanel")) << "viewing from the menu";
 }
 
 } // namespace

@@ -1,23 +1,33 @@
 // shots: plays one level with the bot in a real window and saves a screenshot at each moment a
 // player looks at: a cup lost to an obstacle, a big stack, the cash-in, the board climb, the
-// success screen, and the menu's shop, items and event tabs. For judging the look and feel of a
-// change by eye, before and after.
+// success screen, the leaderboard's climb that follows it (mid-climb and at its end, and the
+// league-up screen when it reaches first place), the menu's shop, items and event tabs, the
+// board opened from the menu with its customization screen, and the login rewards, the wheel
+// (still and mid-spin) and the daily missions. For judging the look and feel of a change by
+// eye, before and after.
 //
 //   xvfb-run -a -s "-screen 0 1400x2000x24" build/release/shots --out DIR [--size WxH]
 //       [--level N] [--stack N] [--seed S] [--wear ID]... [--gold N] [--quality low|mid|high]
+//       [--rank N]
 //
 // --level plays that saved level; --stack fills the stack to N cups early in the run
 // (cloned from the runner's starting cup), for a look at a big stack; --wear puts on a look of
-// the shop (owned for the run) and --gold starts with that much gold. Files are DIR/<moment>.png;
-// a moment that never happens (no cup lost on a level without obstacles) leaves no file.
+// the shop (owned for the run) and --gold starts with that much gold; --rank starts the player
+// on that leaderboard rank (19 or less reaches first place and the league-up screen). Files
+// are DIR/<moment>.png; a moment that never happens (no cup lost on a level without obstacles)
+// leaves no file.
 #include "game/app/GameApp.h"
 #include "game/bot/Autoplay.h"
+#include "game/competition/LeaderboardPanel.h"
+#include "game/competition/LeagueUpPanel.h"
+#include "game/competition/PlayerRankSystem.h"
 #include "game/economy/CurrencySaveController.h"
 #include "game/economy/ShopCatalog.h"
 #include "game/economy/Wardrobe.h"
 #include "game/flow/DebugOptions.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/GameplayController.h"
+#include "game/flow/MenuReturnPrompts.h"
 #include "game/persistence/PlayerPrefKeys.h"
 #include "game/runner/PlayerController.h"
 #include "game/runner/Stacker.h"
@@ -56,6 +66,7 @@ struct Options {
     std::vector<std::string> wear; // shop looks owned and worn from the start
     int gold = -1;                 // gold to start with (-1: what a new player has)
     int quality = -1;              // Low 0, Mid 1, High 2; -1: what the fresh data folder gives (Mid)
+    int rank = 0;                  // leaderboard rank to start from (0: a new player's)
 };
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -78,6 +89,8 @@ bool Parse(int argc, char** argv, Options& o) {
             o.wear.push_back(v);
         else if (a == "--gold")
             o.gold = std::atoi(v);
+        else if (a == "--rank")
+            o.rank = std::atoi(v);
         else if (a == "--quality") {
             std::string q = v;
             o.quality = q == "low" ? 0 : q == "mid" ? 1 : q == "high" ? 2 : -1;
@@ -120,6 +133,10 @@ public:
             _lastSize = size;
         }
         if (state == Game::GameState::FinishSuccess) Once("success", 250);
+        if (state == Game::GameState::Menu && _sawFinish && Game::MenuReturnPrompts::IsShowing()) {
+            BoardMoments(scene);
+            return;
+        }
         if (state == Game::GameState::Menu && _sawFinish) {
             ++_menuFrames;
             if (_menuFrames == 90) Once("menu", 0);
@@ -129,7 +146,28 @@ public:
             if (_menuFrames == 151) Once("items", 40);
             if (_menuFrames == 200) Press(scene, "Event");
             if (_menuFrames == 201) Once("event", 40);
-            if (_menuFrames > 260) finished = true;
+            if (_menuFrames == 250) Press(scene, "Menu");
+            // The board viewed from the menu, and its customization screen.
+            if (_menuFrames == 260) Click(scene, "MenuPanel/LeaderboardButton");
+            if (_menuFrames == 261) Once("leaderboard-view", 150);
+            if (_menuFrames == 420) Click(scene, "Leaderboard/LeaderboardPanel/Card/Header/Edit");
+            if (_menuFrames == 421) Once("customization", 40);
+            if (_menuFrames == 470) Click(scene, "Leaderboard/CustomizationPanel/Card/Tabs/Flag");
+            if (_menuFrames == 471) Once("customization-flags", 30);
+            if (_menuFrames == 510) Click(scene, "Leaderboard/CustomizationPanel/Card/Apply");
+            if (_menuFrames == 511) Click(scene, "Leaderboard/LeaderboardPanel/Card/Continue");
+            // The timed rewards' popups.
+            if (_menuFrames == 530) Click(scene, "MenuPanel/MainMenu/LoginRewardsButton");
+            if (_menuFrames == 531) Once("login-rewards", 40);
+            if (_menuFrames == 580) Click(scene, "LoginRewards/Card/Close");
+            if (_menuFrames == 590) Click(scene, "MenuPanel/MainMenu/WheelButton");
+            if (_menuFrames == 591) Once("wheel", 40);
+            if (_menuFrames == 640) Click(scene, "WheelOfFortune/Spin");
+            if (_menuFrames == 641) Once("wheel-spin", 80);
+            if (_menuFrames == 920) Click(scene, "WheelOfFortune/Close");
+            if (_menuFrames == 930) Click(scene, "MenuPanel/MainMenu/DailyMissionsButton");
+            if (_menuFrames == 931) Once("daily-missions", 40);
+            if (_menuFrames > 990) finished = true;
         }
     }
 
@@ -151,8 +189,29 @@ private:
     }
 
     static void Press(Engine::Scene& scene, const std::string& tab) {
-        if (Engine::SceneObject* o = scene.Find("UI/Canvas/MenuPanel/BottomBar/" + tab))
+        Click(scene, "MenuPanel/BottomBar/" + tab);
+    }
+    static void Click(Engine::Scene& scene, const std::string& path) {
+        if (Engine::SceneObject* o = scene.Find("UI/Canvas/" + path))
             if (auto* button = o->GetComponent<Engine::UI::Button>()) button->Press();
+    }
+    template <class T>
+    static T* Find(Engine::Scene& scene, const std::string& path) {
+        Engine::SceneObject* o = scene.Find("UI/Canvas/" + path);
+        return o ? o->GetComponent<T>() : nullptr;
+    }
+
+    // The won level's leaderboard: shot mid-climb, at its end or at the league-up screen, then
+    // left as a player would once nothing is due.
+    void BoardMoments(Engine::Scene& scene) {
+        auto* panel = Find<Game::LeaderboardPanel>(scene, "Leaderboard/LeaderboardPanel");
+        auto* leagueUp = Find<Game::LeagueUpPanel>(scene, "Leaderboard/LeagueUpPanel");
+        if (panel && panel->IsClimbing() && ++_climbFrames == 100) Once("leaderboard-climb", 0);
+        if (leagueUp && leagueUp->IsShown())
+            Once("league-up", 150);
+        else if (panel && panel->IsFinished())
+            Once("leaderboard-end", 20);
+        if (due.empty()) Game::MenuReturnPrompts::Dismiss();
     }
 
     const Options& _options;
@@ -160,6 +219,7 @@ private:
     int _lastSize = 0;
     int _playFrames = 0;
     int _menuFrames = 0;
+    int _climbFrames = 0;
     bool _sawFinish = false;
 };
 
@@ -170,7 +230,7 @@ int main(int argc, char** argv) {
     if (!Parse(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: shots --out DIR [--size WxH] [--level N] [--stack N] [--seed S] [--wear ID]... "
-                     "[--gold N] [--quality low|mid|high]\n");
+                     "[--gold N] [--quality low|mid|high] [--rank N]\n");
         return 2;
     }
     std::filesystem::create_directories(options.out);
@@ -185,6 +245,8 @@ int main(int argc, char** argv) {
     Engine::DesktopServices::Install();
     Engine::Random::Seed(options.seed);
     if (options.level > 0) Game::LevelSaveData::SetLevel(options.level);
+    if (options.rank > 0)
+        Engine::PreferenceStore::Current().SetInt(Game::PlayerRankSystem::RankKey, options.rank);
     if (options.gold >= 0)
         Game::CurrencySaveController::SetCurrencyAmount(Game::CurrencyType::Gold, options.gold);
     if (auto catalog = Engine::Resources::LoadData<Game::ShopCatalog>("Data/ShopItems"))
@@ -215,6 +277,7 @@ int main(int argc, char** argv) {
     Game::AutoplaySession::Settings settings;
     settings.levels = 1;
     settings.claimDelayFrames = 300;
+    settings.promptDelayFrames = 60 * 60; // the director leaves the board once it is shot
     Game::AutoplaySession session(*scene, settings);
     Director director(options);
     loop.beforeFrame = [&](int64_t) { session.BeforeFrame(); };

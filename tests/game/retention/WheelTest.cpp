@@ -2,10 +2,10 @@
 // four seconds that pays once it stops, spins between free ones paid in gems, the clock set
 // back, and, on the shipped wheel, that the gift paid is always the sector drawn under the
 // pointer.
-#include "game/retention/WheelController.h"
 #include "RetentionFixture.h"
 #include "game/flow/EventManager.h"
 #include "game/persistence/PlayerPrefKeys.h"
+#include "game/retention/WheelController.h"
 #include "platform/core/Log.h"
 #include "platform/core/Template.h"
 
@@ -91,8 +91,8 @@ TEST_F(WheelTest, TheGiftIsTheLastSectorWhoseStartTheAngleExceeds) {
     const struct {
         float angle;
         int gift;
-    } cases[] = {{1170, 0}, {1171, 1}, {0, 0}, {0.5f, 0}, {90, 0},  {90.5f, 1},
-                 {270, 2},  {271, 3},  {359, 3}, {360, 0}, {1439, 3}, {-10, 3}};
+    } cases[] = {{1170, 0}, {1171, 1}, {0, 0},   {0.5f, 0}, {90, 0},   {90.5f, 1},
+                 {270, 2},  {271, 3},  {359, 3}, {360, 0},  {1439, 3}, {-10, 3}};
     for (const auto& c : cases)
         EXPECT_EQ(wheel->GetGift(c.angle), c.gift) << c.angle;
     wheel->angles = {10, 100, 190, 280};
@@ -111,7 +111,8 @@ TEST_F(WheelTest, AFreshInstallShowsTheFreeSpinAtTheFirstTick) {
     EXPECT_FALSE(wheel->nextSpinTimeParent->ActiveSelf());
     EXPECT_TRUE(badge->ActiveSelf());
     EXPECT_EQ(wheel->spinPriceText->GetText(), "10");
-    EXPECT_EQ(PlayerPrefKeys::GetLastWheelRewardDate(), Now().AddDays(-3)) << "a fresh install spun three days ago";
+    EXPECT_EQ(PlayerPrefKeys::GetLastWheelRewardDate(), Now().AddDays(-3))
+        << "a fresh install spun three days ago";
 }
 
 TEST_F(WheelTest, ASpinTurnsForFourSecondsThenPaysAndRestartsTheWait) {
@@ -160,8 +161,11 @@ TEST_F(WheelTest, TheFreeSpinReturnsWhenOneSecondOrLessIsLeft) {
         double after;
         bool free;
         const char* label;
-    } cases[] = {{5, false, "7h 59m"}, {wait - 3600, false, "1h 0m"}, {wait - 3599, false, "59m 59s"},
-                 {wait - 2, false, "0m 2s"}, {wait - 1, true, "Free"}};
+    } cases[] = {{5, false, "7h 59m"},
+                 {wait - 3600, false, "1h 0m"},
+                 {wait - 3599, false, "59m 59s"},
+                 {wait - 2, false, "0m 2s"},
+                 {wait - 1, true, "Free"}};
     for (const auto& c : cases) {
         SpinAfterSeconds(c.after);
         EXPECT_EQ(Free(), c.free) << c.after;
@@ -208,6 +212,31 @@ TEST_F(WheelTest, ASpinDateInTheFutureWaitsTheFullTimeFromNow) {
     EXPECT_EQ(buttonText->GetText(), "8h 0m");
     EXPECT_EQ(PlayerPrefKeys::GetLastWheelRewardDate(), Now());
     EXPECT_EQ(log.Count(Engine::Log::Level::Warning, "LastWheelRewardDate"), 1);
+}
+
+TEST_F(WheelTest, ARestartBetweenEveryStepKeepsTheWait) {
+    Build();
+    Tick();
+    Open();
+    Spin();
+    RunSeconds(4.1f);
+    ASSERT_EQ(payouts.size(), 1u);
+    const Engine::DateTime spun = PlayerPrefKeys::GetLastWheelRewardDate();
+    Restart();
+    Advance(3 * 3600);
+    Build();
+    Tick();
+    EXPECT_FALSE(Free()) << "the wait runs on from the spin";
+    EXPECT_EQ(buttonText->GetText(), "5h 0m");
+    EXPECT_EQ(PlayerPrefKeys::GetLastWheelRewardDate(), spun);
+    Restart();
+    Engine::DeviceClock::SetNow(spun.AddSeconds(8 * 3600 - 1));
+    Build();
+    Tick();
+    EXPECT_TRUE(Free()) << "one second left already counts as free";
+    Open();
+    Spin();
+    EXPECT_EQ(spent, 0) << "the free spin is free after a restart too";
 }
 
 // ---------------------------------------------------------------- the shipped wheel
