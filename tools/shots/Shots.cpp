@@ -2,9 +2,9 @@
 // player looks at: a cup lost to an obstacle, a big stack, the cash-in, the board climb, the
 // success screen, the leaderboard's climb that follows it (mid-climb and at its end, and the
 // league-up screen when it reaches first place), the menu's shop, items and event tabs, the
-// board opened from the menu with its customization screen, and the login rewards, the wheel
-// (still and mid-spin) and the daily missions. For judging the look and feel of a change by
-// eye, before and after.
+// board opened from the menu with its customization screen, and the login rewards (before and
+// after the claim), the wheel (still, mid-spin and cooling down) and the daily missions. For
+// judging the look and feel of a change by eye, before and after.
 //
 //   xvfb-run -a -s "-screen 0 1400x2000x24" build/release/shots --out DIR [--size WxH]
 //       [--level N] [--stack N] [--seed S] [--wear ID]... [--gold N] [--quality low|mid|high]
@@ -159,15 +159,18 @@ public:
             // The timed rewards' popups.
             if (_menuFrames == 530) Click(scene, "MenuPanel/MainMenu/LoginRewardsButton");
             if (_menuFrames == 531) Once("login-rewards", 40);
-            if (_menuFrames == 580) Click(scene, "LoginRewards/Card/Close");
+            if (_menuFrames == 560) Click(scene, "LoginRewards/Card/Claim");
+            if (_menuFrames == 561) Once("login-rewards-claimed", 20);
+            if (_menuFrames == 585) Click(scene, "LoginRewards/Card/Close");
             if (_menuFrames == 590) Click(scene, "MenuPanel/MainMenu/WheelButton");
             if (_menuFrames == 591) Once("wheel", 40);
             if (_menuFrames == 640) Click(scene, "WheelOfFortune/Spin");
             if (_menuFrames == 641) Once("wheel-spin", 80);
-            if (_menuFrames == 920) Click(scene, "WheelOfFortune/Close");
-            if (_menuFrames == 930) Click(scene, "MenuPanel/MainMenu/DailyMissionsButton");
-            if (_menuFrames == 931) Once("daily-missions", 40);
-            if (_menuFrames > 990) finished = true;
+            if (_menuFrames == 941) Once("wheel-cooldown", 0);
+            if (_menuFrames == 950) Click(scene, "WheelOfFortune/Close");
+            if (_menuFrames == 960) Click(scene, "MenuPanel/MainMenu/DailyMissionsButton");
+            if (_menuFrames == 961) Once("daily-missions", 40);
+            if (_menuFrames > 1020) finished = true;
         }
     }
 
