@@ -176,8 +176,13 @@ TEST_F(RuntimeLevelCreatorTest, DuplicatedStageIdKeepsTheFirstEntry) {
 }
 
 TEST_F(RuntimeLevelCreatorTest, BadStageTableEntriesAreReportedAndSkipped) {
+    // A bad entry is named in the message, cut short however deep or long it is.
+    const std::string deepId = std::string(120, '[') + std::string(120, ']');
+    const std::string deep = R"({"stageInfos": [{"id": )" + deepId + R"(, "name": "North"}]})";
+    const std::string longName =
+        R"({"stageInfos": [{"id": ")" + std::string(100000, 'a') + R"(", "name": 7}]})";
     struct Case {
-        const char* file;
+        std::string file;
         size_t stages;
         const char* error;
     } cases[] = {
@@ -185,15 +190,19 @@ TEST_F(RuntimeLevelCreatorTest, BadStageTableEntriesAreReportedAndSkipped) {
          "stageInfos[1]"},
         {R"({"stages": []})", 0, "stageInfos: expected an array"},
         {R"({"stageInfos": [)", 0, "malformed JSON"},
+        {deep, 0, "stageInfos[0]"},
+        {longName, 0, "stageInfos[0]"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.substr(0, 80));
         dir.Write("StagesInfo.json", c.file);
         Resources::ClearCache();
         LogCapture log;
         auto& creator = MakeCreator();
-        EXPECT_EQ(creator.StageTable().size(), c.stages) << c.file;
-        ASSERT_GE(log.Count(Log::Level::Error), 1) << c.file;
+        EXPECT_EQ(creator.StageTable().size(), c.stages);
+        ASSERT_GE(log.Count(Log::Level::Error), 1);
         EXPECT_NE(log.Lines()[0].text.find(c.error), std::string::npos) << log.Lines()[0].text;
+        EXPECT_LT(log.Lines()[0].text.size(), 400u) << "a bad value is cut in its message";
     }
 }
 
