@@ -42,8 +42,11 @@ std::optional<TouchScript::Action> ActionFromName(std::string_view name) {
 }
 
 void Report(std::string_view source, size_t entry, std::string_view field, std::string_view value) {
+    constexpr size_t kShown = 80; // a bad entry can be a whole file's line
+    std::string shown(value.substr(0, kShown));
+    if (value.size() > kShown) shown += "...";
     Log::Error(std::string(source) + ": entry " + std::to_string(entry) + ", " + std::string(field) +
-               ": bad value \"" + std::string(value) + "\"; the touch script is ignored");
+               ": bad value \"" + shown + "\"; the touch script is ignored");
 }
 
 std::vector<std::string_view> SplitWords(std::string_view s) {
@@ -104,7 +107,9 @@ std::optional<TouchScript> ParseCompact(std::string_view text, std::string_view 
 } // namespace
 
 TouchScript& TouchScript::Add(int64_t frame, Action action, Vec2 position) {
-    Entry e{std::max<int64_t>(frame, 0), action, position};
+    // A cancel has no place (the text form writes none), so one read with a position equals
+    // the same script written and read again.
+    Entry e{std::max<int64_t>(frame, 0), action, action == Action::Cancel ? Vec2(0.0f) : position};
     auto at = std::upper_bound(_entries.begin(), _entries.end(), e.frame,
                                [](int64_t f, const Entry& x) { return f < x.frame; });
     _entries.insert(at, e);

@@ -175,6 +175,10 @@ TEST_F(InputTest, CompactAndJsonFormsGiveTheSameScript) {
     auto again = TouchScript::Parse(built.ToText());
     ASSERT_TRUE(again);
     EXPECT_EQ(again->Entries(), built.Entries());
+    // A cancel read with a place is the same cancel: written and read again, nothing changes.
+    auto placed = TouchScript::Parse("12 c 50 3006");
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(placed->Entries(), TouchScript().Cancel(12).Entries());
 }
 
 TEST_F(InputTest, BuilderKeepsFrameOrderAndCallOrderWithinAFrame) {
@@ -194,12 +198,22 @@ struct BadScript {
     const char* mentions;
 };
 
+// An entry with a position of 150 numbers: its message shows only the start.
+const std::string kLongEntryText = "1 down" + [] {
+    std::string s;
+    for (int i = 0; i < 150; ++i)
+        s += " 1";
+    return s;
+}();
+const char* const kLongEntry = kLongEntryText.c_str();
+
 class BadTouchScripts : public InputTest, public ::testing::WithParamInterface<BadScript> {};
 
 TEST_P(BadTouchScripts, AreRefusedWithOneErrorLine) {
     LogCapture log;
     EXPECT_FALSE(TouchScript::Parse(GetParam().text, "Scripts/bot"));
     ASSERT_EQ(log.Count(Log::Level::Error), 1);
+    EXPECT_LT(log.Lines()[0].text.size(), 200u) << "a bad value is cut";
     EXPECT_TRUE(log.Contains("Scripts/bot")) << log.Lines()[0].text;
     EXPECT_TRUE(log.Contains(GetParam().mentions)) << log.Lines()[0].text;
 }
@@ -212,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadScript{R"([{"frame": 1, "action": "down", "x": "7", "y": 0}])", "x"},
                       BadScript{R"([{"frame": 1.5, "action": "down", "x": 1, "y": 0}])", "frame"},
                       BadScript{R"([{"frame": 1, "action": "down", "x": 1, "y": 1e300}])", "y"},
-                      BadScript{R"({"taps": []})", "touches"},
+                      BadScript{R"({"taps": []})", "touches"}, BadScript{kLongEntry, "position"},
                       BadScript{R"([{"frame": 1, "action": "down", "x": 1)", "JSON"}));
 
 // Replays a script through the reader the way the headless loop does.
