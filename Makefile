@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 BENCH ?= OFF
 CMAKE_GEN := -G Ninja
 
-.PHONY: play test build deps release asan headless bench clean web serve web-build web-for-tests previews balance
+.PHONY: play test build deps release asan headless bench clean web serve web-build web-for-tests previews balance fuzz fuzz-build
 
 deps:
 	@scripts/install-deps.sh native
@@ -33,6 +33,19 @@ asan:
 		-DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1" -DTUMBLER_SOURCE_OPT=-O1 \
 		-DTUMBLER_SANITIZE=ON -DTUMBLER_BENCH=OFF -DTUMBLER_HEADLESS_ONLY=ON >/dev/null
 	@cmake --build build/asan -j $(JOBS)
+
+# libFuzzer targets (clang's fuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) in build/fuzz,
+# each run for FUZZ_SECONDS side by side (tools/fuzz.sh); not part of `make test`.
+FUZZ_SECONDS ?= 600
+FUZZ_JOBS ?= 4
+fuzz-build:
+	@cmake -S . -B build/fuzz $(CMAKE_GEN) -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+		-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" \
+		-DTUMBLER_FUZZ=ON -DTUMBLER_HEADLESS_ONLY=ON >/dev/null
+	@cmake --build build/fuzz -j $(JOBS)
+
+fuzz: fuzz-build
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) tools/fuzz.sh
 
 play: deps release
 	@scripts/play.sh
