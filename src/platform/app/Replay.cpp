@@ -48,9 +48,18 @@ float Replay::FrameTimeAt(int64_t frame) const {
     return seconds;
 }
 
+namespace {
+// A replay's own mark; any other "format" (of any JSON type) is some other file.
+bool HasReplayFormat(const Json& j) {
+    if (!j.is_object()) return false;
+    auto format = j.find("format");
+    return format != j.end() && format->is_string() && *format == Format;
+}
+} // namespace
+
 bool Replay::IsReplay(std::string_view text) {
     JsonText::Parsed json = JsonText::Parse(text);
-    return json.value && json.value->is_object() && json.value->value("format", "") == Format;
+    return json.value && HasReplayFormat(*json.value);
 }
 
 std::string Replay::ToText() const {
@@ -80,7 +89,7 @@ std::string Replay::ToText() const {
 std::optional<Replay> Replay::Parse(std::string_view text, std::string_view source) {
     JsonText::Parsed parsed = JsonText::Parse(text);
     const Json j = parsed.value ? std::move(*parsed.value) : Json();
-    if (!j.is_object() || j.value("format", "") != Format) {
+    if (!HasReplayFormat(j)) {
         Log::Error(std::string(source) + ": not a replay (an object with \"format\": \"" + Format + "\")");
         return std::nullopt;
     }

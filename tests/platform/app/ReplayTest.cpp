@@ -75,9 +75,15 @@ TEST_F(ReplayTest, ABadFieldIsNamedAndTheReplayRefused) {
         EXPECT_FALSE(Replay::Parse(bad.dump(), "run.json"));
         EXPECT_GE(log.Count(Log::Level::Error, std::string("field \"") + c.field + "\""), 1);
     }
-    LogCapture log;
-    EXPECT_FALSE(Replay::Parse("{\"touches\": []}", "run.json"));
-    EXPECT_EQ(log.Count(Log::Level::Error, "run.json: not a replay"), 1);
+    // Without the replay's own "format" string (of any other type too) it is no replay at all.
+    for (const char* text : {"{\"touches\": []}", "{\"format\": {\"Level\": [0]}, \"seed\": 1}",
+                             "{\"format\": 7}", "{\"format\": null}", "[\"format\"]"}) {
+        SCOPED_TRACE(text);
+        LogCapture log;
+        EXPECT_FALSE(Replay::IsReplay(text));
+        EXPECT_FALSE(Replay::Parse(text, "run.json"));
+        EXPECT_EQ(log.Count(Log::Level::Error, "run.json: not a replay"), 1);
+    }
 }
 
 TEST_F(ReplayTest, TheRecorderFilesWhatItHearsUnderTheFrameThatReadsIt) {
