@@ -13,12 +13,16 @@
 #include "game/results/FinishFailPanel.h"
 #include "game/results/FinishSuccessPanel.h"
 #include "game/retention/DailyMissionsController.h"
+#include "game/runner/CameraController.h"
+#include "game/runner/Finish.h"
 #include "game/runner/PlayerController.h"
 #include "game/ui/FadePanel.h"
 #include "game/ui/UIManager.h"
 #include "platform/core/Log.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
 
+#include <algorithm>
 #include <string>
 
 using namespace Game;
@@ -46,7 +50,26 @@ protected:
         ASSERT_EQ(State(), GameState::Gameplay) << "the play button starts the level";
         ASSERT_TRUE(Shown("GameplayPanel"));
         ASSERT_TRUE(Shown("CurrencyPanel"));
-        ASSERT_TRUE(RunUntil([&] { return State() == GameState::FinishSuccess; }, 240));
+        // At the finish the level pill leaves at once; the level's cash stays through the cash-in
+        // (its money flies into it) and leaves once the hand climbs, clearing the board's numbers.
+        auto& levelPill = Get<Engine::UI::CanvasGroup>("UI/Canvas/GameplayPanel/LevelPill");
+        auto& cashPill = Get<Engine::UI::CanvasGroup>("UI/Canvas/CurrencyPanel/Money");
+        auto* cameras = GameManager::Instance()->gameplayController->cameraController.Get();
+        float cashAtCashIn = -1, cashAtTop = -1, levelAtFinish = 1;
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                if (cameras->activeCameraType == CameraController::CameraType::FinishCamera) {
+                    levelAtFinish = std::min(levelAtFinish, levelPill.Alpha());
+                    if (Runner() && Runner()->isActive) cashAtCashIn = cashPill.Alpha();
+                }
+                for (const Finish* finish : scene->FindComponents<Finish>())
+                    if (finish->HasReachedStep()) cashAtTop = cashPill.Alpha();
+                return State() == GameState::FinishSuccess;
+            },
+            240));
+        EXPECT_FLOAT_EQ(levelAtFinish, 0);
+        EXPECT_FLOAT_EQ(cashAtCashIn, 1) << "the level's cash shows while the cups are cashed in";
+        EXPECT_FLOAT_EQ(cashAtTop, 0) << "and is gone when the hand reaches its step";
         ASSERT_TRUE(Shown("FinishSuccessPanel"));
         EXPECT_FALSE(Shown("CurrencyPanel"));
     }

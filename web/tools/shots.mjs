@@ -83,10 +83,13 @@ async function run({ fill }) {
     await b.page.evaluate(() => window.tumbler.act('menu'));
     await waitFor(b.page, 'the menu again', (s) => s.state === 'Menu', 30000);
     await b.page.waitForTimeout(1500);
-    // What comes up over the menu after a won level (a rating prompt, a reward) is closed first.
+    // What comes up over the menu after a won level (the leaderboard once it has climbed, a rating
+    // prompt, a reward) is closed first.
+    await waitFor(b.page, 'the leaderboard to climb', (x) => x.buttons.some((y) => y.path.endsWith('Card/Continue')), 15000)
+      .catch(() => {});
     for (let i = 0; i < 4; ++i) {
       const s = await state(b.page);
-      const close = s.buttons.find((x) => /^(Close|Later|Back)$/i.test(x.name) && !/BottomBar/.test(x.path));
+      const close = s.buttons.find((x) => /^(Close|Later|Back|Continue)$/i.test(x.name) && !/BottomBar/.test(x.path));
       if (!close) break;
       const box = await canvasBox(b.page);
       await tap(b.page, b.cdp, { x: box.x + close.x + close.width / 2, y: box.y + close.y + close.height / 2 });

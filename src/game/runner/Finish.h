@@ -77,6 +77,8 @@ public:
     int32_t Bonus() const { return _bonus; }
     int Step() const { return _step; }
     bool HasReachedStep() const { return _reachedStep; }
+    // VerticalBoard: the runner has reached the board and its hand docks or climbs.
+    bool IsClimbing() const { return finishObjectType == FinishObjectType::VerticalBoard && _fired; }
 
     void OnCreate() override;
     void OnTriggerEnter(Engine::Collider& other) override;

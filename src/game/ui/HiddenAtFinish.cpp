@@ -3,6 +3,7 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/GameplayController.h"
 #include "game/runner/CameraController.h"
+#include "game/runner/Finish.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/CanvasGroup.h"
@@ -12,25 +13,28 @@
 namespace Game {
 
 void HiddenAtFinish::Reflect(Engine::TypeBuilder<HiddenAtFinish>& t) {
-    t.Field("fadeSeconds", &HiddenAtFinish::fadeSeconds);
+    t.Field("fadeSeconds", &HiddenAtFinish::fadeSeconds).Field("fromClimb", &HiddenAtFinish::fromClimb);
 }
 
-bool HiddenAtFinish::AtFinish() {
+bool HiddenAtFinish::Hidden() const {
     GameManager* manager = GameManager::Instance();
     GameplayController* gameplay = manager ? manager->gameplayController.Get() : nullptr;
     CameraController* cameras = gameplay ? gameplay->cameraController.Get() : nullptr;
-    return cameras && cameras->activeCameraType == CameraController::CameraType::FinishCamera;
+    if (!cameras || cameras->activeCameraType != CameraController::CameraType::FinishCamera) return false;
+    if (!fromClimb) return true;
+    const auto finishes = GetScene().FindComponents<Finish>();
+    return std::any_of(finishes.begin(), finishes.end(), [](const Finish* f) { return f->IsClimbing(); });
 }
 
 void HiddenAtFinish::OnEnable() {
     if (auto* group = GetObject().GetComponent<Engine::UI::CanvasGroup>())
-        group->SetAlpha(AtFinish() ? 0.0f : 1.0f);
+        group->SetAlpha(Hidden() ? 0.0f : 1.0f);
 }
 
 void HiddenAtFinish::OnUpdate() {
     auto* group = GetObject().GetComponent<Engine::UI::CanvasGroup>();
     if (!group) return;
-    float goal = AtFinish() ? 0.0f : 1.0f;
+    float goal = Hidden() ? 0.0f : 1.0f;
     float step = fadeSeconds > 0 ? GetScene().GetTime().unscaledDeltaTime / fadeSeconds : 1.0f;
     float alpha = group->Alpha();
     alpha = alpha < goal ? std::min(goal, alpha + step) : std::max(goal, alpha - step);
