@@ -50,9 +50,10 @@ async function run({ fill }) {
     await b.page.evaluate(() => window.tumbler.act('start'));
     await waitFor(b.page, 'gameplay', (s) => s.state === 'Gameplay', 15000);
     if (fill) {
-      await b.page.waitForTimeout(1500);
+      // Filled before the level's first obstacle, shot once the cups have closed up behind it.
+      await b.page.waitForTimeout(600);
       await b.page.evaluate(() => window.tumbler.act('fillStack'));
-      await b.page.waitForTimeout(1500);
+      await b.page.waitForTimeout(1200);
       await shoot(b, 'stack');
       return;
     }
