@@ -260,7 +260,7 @@ bool ReadWholeNumber(const Json& j, T& out, std::string& error) {
             d < static_cast<double>(Limits::max()) + 1.0)
             return out = static_cast<T>(d), true;
         if (d == std::trunc(d)) {
-            error = "integer " + j.dump() + " out of range";
+            error = "integer " + JsonText::Excerpt(j) + " out of range";
             return false;
         }
     }
@@ -290,7 +290,7 @@ struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
         }
         double d = j.get<double>();
         if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<T>::max()))) {
-            error = "number " + j.dump() + " out of range";
+            error = "number " + JsonText::Excerpt(j) + " out of range";
             return false;
         }
         out = static_cast<T>(d);
