@@ -141,10 +141,6 @@ TEST_F(LeaderboardScenarioTest, FiveWonLevelsEachClimbWithAFirstPlaceAndANewLeag
         if (line.level == Engine::Log::Level::Error) ADD_FAILURE() << line.text;
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(LeaderboardScenarioTest, SwitchedOffTheBoardAndItsButtonNeverComeUp) {
     SwitchOff(&GameSettings::isLeaderboardActive);
     const std::vector<Climb> climbs = Play(1);

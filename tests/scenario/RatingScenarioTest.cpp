@@ -28,7 +28,7 @@ TEST_F(RatingScenarioTest, TheBotSeesThePromptOnceAfterWinningTheSecondLevel) {
         shownAfter.push_back(session.Results().size());
         // The board is left (its continue pressed) before it is put away in the same call.
         EXPECT_FALSE(board.IsClimbing() || board.IsFinished()) << "the board of this return was left first";
-        EXPECT_FALSE(boardAfter.empty() || boardAfter.back() != shownAfter.back()) << "after the climb";
+        EXPECT_TRUE(!boardAfter.empty() && boardAfter.back() == shownAfter.back()) << "after the climb";
         EXPECT_EQ(prefs->GetInt("IsReviewChecked", 0), 1) << "used as it shows";
         EXPECT_EQ(State(), GameState::Menu);
     });
