@@ -8,12 +8,14 @@
 //
 //   xvfb-run -a -s "-screen 0 1400x2000x24" build/release/shots --out DIR [--size WxH]
 //       [--level N] [--stack N] [--seed S] [--wear ID]... [--gold N] [--quality low|mid|high]
-//       [--rank N]
+//       [--rank N] [--pref KEY=VALUE]...
 //
 // --level plays that saved level; --stack fills the stack to N cups early in the run
 // (cloned from the runner's starting cup), for a look at a big stack; --wear puts on a look of
 // the shop (owned for the run) and --gold starts with that much gold; --rank starts the player
-// on that leaderboard rank (19 or less reaches first place and the league-up screen). Files
+// on that leaderboard rank (19 or less reaches first place and the league-up screen); --pref
+// stores a preference before the start (an integer, a number with a point, or text), for a look
+// at a stored state (a mission done, the last login day claimed). Files
 // are DIR/<moment>.png; a moment that never happens (no cup lost on a level without obstacles)
 // leaves no file.
 #include "game/app/GameApp.h"
@@ -67,6 +69,7 @@ struct Options {
     int gold = -1;                 // gold to start with (-1: what a new player has)
     int quality = -1;              // Low 0, Mid 1, High 2; -1: what the fresh data folder gives (Mid)
     int rank = 0;                  // leaderboard rank to start from (0: a new player's)
+    std::vector<std::pair<std::string, std::string>> prefs; // stored before the start
 };
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -91,7 +94,12 @@ bool Parse(int argc, char** argv, Options& o) {
             o.gold = std::atoi(v);
         else if (a == "--rank")
             o.rank = std::atoi(v);
-        else if (a == "--quality") {
+        else if (a == "--pref") {
+            std::string pair = v;
+            size_t eq = pair.find('=');
+            if (eq == std::string::npos || eq == 0) return false;
+            o.prefs.emplace_back(pair.substr(0, eq), pair.substr(eq + 1));
+        } else if (a == "--quality") {
             std::string q = v;
             o.quality = q == "low" ? 0 : q == "mid" ? 1 : q == "high" ? 2 : -1;
             if (o.quality < 0) return false;
@@ -233,7 +241,7 @@ int main(int argc, char** argv) {
     if (!Parse(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: shots --out DIR [--size WxH] [--level N] [--stack N] [--seed S] [--wear ID]... "
-                     "[--gold N] [--quality low|mid|high] [--rank N]\n");
+                     "[--gold N] [--quality low|mid|high] [--rank N] [--pref KEY=VALUE]...\n");
         return 2;
     }
     std::filesystem::create_directories(options.out);
@@ -248,6 +256,20 @@ int main(int argc, char** argv) {
     Engine::DesktopServices::Install();
     Engine::Random::Seed(options.seed);
     if (options.level > 0) Game::LevelSaveData::SetLevel(options.level);
+    for (const auto& [key, value] : options.prefs) {
+        auto& store = Engine::PreferenceStore::Current();
+        char* end = nullptr;
+        const long whole = std::strtol(value.c_str(), &end, 10);
+        if (!value.empty() && *end == '\0') {
+            store.SetInt(key, static_cast<int32_t>(whole));
+            continue;
+        }
+        const float number = std::strtof(value.c_str(), &end);
+        if (!value.empty() && *end == '\0')
+            store.SetFloat(key, number);
+        else
+            store.SetString(key, value);
+    }
     if (options.rank > 0)
         Engine::PreferenceStore::Current().SetInt(Game::PlayerRankSystem::RankKey, options.rank);
     if (options.gold >= 0)
