@@ -1,10 +1,10 @@
 // shots: plays one level with the bot in a real window and saves a screenshot at each moment a
-// player looks at: a cup lost to an obstacle, a big stack, the cash-in, the board climb, the
-// success screen, the leaderboard's climb that follows it (mid-climb and at its end, and the
-// league-up screen when it reaches first place), the menu's shop, items and event tabs, the
-// board opened from the menu with its customization screen, and the login rewards (before and
-// after the claim), the wheel (still, mid-spin and cooling down) and the daily missions. For
-// judging the look and feel of a change by eye, before and after.
+// player looks at: ten seconds into the run, a cup lost to an obstacle, a big stack, the cash-in,
+// the board climb, the success screen, the leaderboard's climb that follows it (mid-climb and at
+// its end, and the league-up screen when it reaches first place), the menu's shop, items and event
+// tabs, the board opened from the menu with its customization screen, and the login rewards
+// (before and after the claim), the wheel (still, mid-spin and cooling down) and the daily
+// missions. For judging the look and feel of a change by eye, before and after.
 //
 //   xvfb-run -a -s "-screen 0 1400x2000x24" build/release/shots --out DIR [--size WxH]
 //       [--level N] [--stack N] [--seed S] [--wear ID]... [--gold N] [--quality low|mid|high]
@@ -133,6 +133,7 @@ public:
             bool atFinish = runner->clampLimitMin == runner->clampLimitMax;
             if (!atFinish && size < _lastSize) Once("hit", 8);
             if (_options.stack > 0 && _playFrames == 120) Fill(*stack);
+            if (_playFrames == 600) Once("play", 0); // ten seconds into the run: the level's look
             if (atFinish && !_sawFinish) {
                 _sawFinish = true;
                 Once("cashin", 100);
