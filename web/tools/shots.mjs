@@ -3,9 +3,10 @@
 // menu's shop, items and event tabs. For judging a change by eye, before and after.
 //
 //   node web/tools/shots.mjs --build build/web --out DIR [--size 360x640] [--scale 2] [--level 3]
+//       [--runs play,fill] [--fill-after 3000]
 //
 // Two runs of the level: one played as it comes (the hit, the finish, the screens), one with the
-// stack filled to 40 cups early on. Files are DIR/<moment>.png.
+// stack filled to 40 cups early on; --runs picks them. Files are DIR/<moment>.png.
 import fs from 'node:fs';
 import path from 'node:path';
 import { canvasBox, openBrowser, state, tap, waitFor } from '../test/harness.mjs';
@@ -20,6 +21,7 @@ const out = path.resolve(option('--out', 'build/shots/web'));
 const [width, height] = option('--size', '360x640').split('x').map(Number);
 const scale = Number(option('--scale', '2'));
 const level = Number(option('--level', '3'));
+const fillAfter = Number(option('--fill-after', '3000')); // ms of play before the stack is filled
 fs.mkdirSync(out, { recursive: true });
 
 async function shoot(b, name) {
@@ -50,10 +52,10 @@ async function run({ fill }) {
     await b.page.evaluate(() => window.tumbler.act('start'));
     await waitFor(b.page, 'gameplay', (s) => s.state === 'Gameplay', 15000);
     if (fill) {
-      // Filled before the level's first obstacle, shot once the cups have closed up behind it.
-      await b.page.waitForTimeout(600);
+      // Filled once the run-in's obstacles are passed, shot once the cups have closed up.
+      await b.page.waitForTimeout(fillAfter);
       await b.page.evaluate(() => window.tumbler.act('fillStack'));
-      await b.page.waitForTimeout(1200);
+      await b.page.waitForTimeout(800);
       await shoot(b, 'stack');
       return;
     }
@@ -107,5 +109,6 @@ async function run({ fill }) {
   }
 }
 
-await run({ fill: false });
-await run({ fill: true });
+const runs = option('--runs', 'play,fill').split(',');
+if (runs.includes('play')) await run({ fill: false });
+if (runs.includes('fill')) await run({ fill: true });
