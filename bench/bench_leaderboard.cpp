@@ -2,11 +2,15 @@
 // shown over it), headless.
 //   BM_BoardBuild: building a still board around the player: the score list, the rows' scores
 //     and ranks, the player's slot. Aim: under 1 ms.
-//   BM_MenuFrameWithBoard/0: one frame of the menu with the board shown and still;
-//   BM_MenuFrameWithBoard/1: the same while the board climbs (rows sliding, recycled rows coming
+//   BM_MenuFrameWithBoard/0/x: one frame of the menu with the board shown and still;
+//   BM_MenuFrameWithBoard/1/x: the same while the board climbs (rows sliding, recycled rows coming
 //     in at the top, their labels and identities changing). Aim: a climb adds under 0.2 ms.
+//   x = 1 also draws the frame through the headless renderer, which collects the 3D pass and
+//     builds the interface's geometry (the changed labels laid out again) as the GL one does.
 #include "GameScene.h"
 #include "game/competition/LeaderboardPanel.h"
+#include "platform/render/NullRenderer.h"
+#include "platform/ui/UiSystem.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,20 +55,23 @@ void BM_MenuFrameWithBoard(benchmark::State& state) {
         return;
     }
     const bool climbing = state.range(0) != 0;
+    const bool drawn = state.range(1) != 0;
+    Engine::NullRenderer renderer;
+    auto frame = [&] {
+        Engine::Input::BeginFrame();
+        scene->RunFrame(Engine::FixedStep);
+        if (drawn) Engine::UI::DrawFrame(*scene, renderer, 1080, 1920);
+    };
     // A climb long enough to go on for the whole measurement.
     if (climbing) panel->StartLeaderboard(PlayerRankData(900000, 1, 100, 100000));
-    for (int i = 0; i < 120; ++i) {
-        Engine::Input::BeginFrame();
-        scene->RunFrame(Engine::FixedStep);
-    }
-    for (auto _ : state) {
-        Engine::Input::BeginFrame();
-        scene->RunFrame(Engine::FixedStep);
-    }
+    for (int i = 0; i < 120; ++i)
+        frame();
+    for (auto _ : state)
+        frame();
     if (climbing && !panel->IsClimbing()) state.SkipWithError("the climb ended during the measurement");
     state.counters["climbing"] = climbing ? 1 : 0;
 }
-BENCHMARK(BM_MenuFrameWithBoard)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MenuFrameWithBoard)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
