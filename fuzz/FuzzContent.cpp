@@ -63,6 +63,14 @@ void BuildLevel(std::string_view level) {
     scratch.DestroyImmediate(built->GetObject());
 }
 
+// Reading the game's scene or building a level takes a tenth of a second; the light build of
+// this target (fuzz_ContentLight) passes those inputs over, so the files read on their own
+// (meshes, materials, sounds, data) get the runs.
+bool Heavy(std::string_view path) {
+    return path == "StagesInfo" || path == "Scenes/Main" || path.starts_with("Levels/") ||
+           path.starts_with("Stages/") || path.starts_with("Finish/") || path.starts_with("UI/");
+}
+
 void Read(const std::string& path) {
     if (path == "Layers") {
         Engine::Layers::Load();
@@ -70,7 +78,7 @@ void Read(const std::string& path) {
         Engine::Localization terms;
         terms.Load(path);
     } else if (path == "StagesInfo" || path == "Levels/LevelSystem" || path.starts_with("Stages/") ||
-               path.starts_with("Finish/") || path.starts_with("Themes/")) {
+               path.starts_with("Finish/")) {
         BuildLevel("");
     } else if (path.starts_with("Levels/Level")) {
         BuildLevel(path);
@@ -117,6 +125,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto shipped = Files().find(input.substr(0, newline));
     if (shipped == Files().end()) return 0;
     const std::string path = shipped->first;
+#ifdef TUMBLER_FUZZ_CONTENT_LIGHT
+    if (Heavy(path)) return 0;
+#endif
     Engine::LogCapture quiet;
     WriteFile(shipped->second.file, input.substr(newline + 1));
     Engine::Resources::ClearCache();

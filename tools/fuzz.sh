@@ -31,10 +31,13 @@ fi
 
 run() {
     local name=$1 seedDir=fuzz/seeds/$1 extra=()
-    if [ "$name" = Content ]; then
+    case $name in
+    Content)
         seedDir=$seeds
         [ "$FUZZ_CONTENT_WORKERS" -gt 1 ] && extra=(-fork="$FUZZ_CONTENT_WORKERS")
-    fi
+        ;;
+    ContentLight) seedDir=$seeds ;;
+    esac
     mkdir -p "$OUT/corpus/$name" "$OUT/crashes/$name"
     # Large content files (the game's scene, the terms) are kept whole.
     nice -n 10 "$OUT/fuzz_$name" "$OUT/corpus/$name" "$seedDir" -dict=fuzz/json.dict \
