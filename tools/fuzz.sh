@@ -16,9 +16,10 @@ FUZZ_CONTENT_WORKERS=${FUZZ_CONTENT_WORKERS:-2}
 OUT=build/fuzz
 mkdir -p "$OUT/corpus" "$OUT/crashes" "$OUT/logs"
 
-# Content seeds: each shipped file under its own path.
+# Content seeds: each shipped file under its own path (written over in place, since another run
+# may be reading them; a seed of a file since removed names no file and is passed over).
 seeds="$OUT/seeds/Content"
-rm -rf "$seeds" && mkdir -p "$seeds"
+mkdir -p "$seeds"
 (cd content && find . -type f \( -name '*.json' -o -name '*.txt' \) | sed 's|^\./||') | while read -r file; do
     path=${file%.json}; path=${path%.txt}
     { printf '%s\n' "$path"; cat "content/$file"; } >"$seeds/$(echo "$path" | tr '/' '_')"
