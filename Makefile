@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 BENCH ?= OFF
 CMAKE_GEN := -G Ninja
 
-.PHONY: play test build deps release asan headless bench clean web serve web-build web-for-tests previews balance fuzz fuzz-build
+.PHONY: play test build deps release asan headless bench clean web serve web-build web-for-tests previews balance fuzz fuzz-build soak
 
 deps:
 	@scripts/install-deps.sh native
@@ -46,6 +46,11 @@ fuzz-build:
 
 fuzz: fuzz-build
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) tools/fuzz.sh
+
+# 500 bot levels under the sanitizers, then the release game's memory over 500 levels (tools/soak.sh).
+SOAK_LEVELS ?= 500
+soak: asan release
+	@tools/soak.sh $(SOAK_LEVELS)
 
 play: deps release
 	@scripts/play.sh
