@@ -57,6 +57,7 @@ std::optional<Json> TextStorageSlot::Load() {
     if (read.status == TextStorage::Status::Refused) {
         Log::Error(Describe() + ": the browser refuses its storage; nothing is kept after this visit");
         _errorReported = true;
+        _readRefused = true;
         return std::nullopt;
     }
     if (read.status != TextStorage::Status::Ok) return std::nullopt;
@@ -86,6 +87,8 @@ std::string TextStorageSlot::KeepCopy() {
 }
 
 bool TextStorageSlot::Write(const Json& values) {
+    // A text that could not be read may hold the player's progress: never write over it.
+    if (_readRefused) return false;
     TextStorage::Status status = _storage->Write(_name, StoredBody::Write(_format, values, false));
     if (status == TextStorage::Status::Ok) {
         if (_errorReported) Log::Info(Describe() + ": saved again");

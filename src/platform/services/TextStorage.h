@@ -5,7 +5,8 @@
 // one error line, and the store starts on defaults; an entry it cannot use is left out, one
 // line each, with a copy of the text kept under "<name>.corrupt". A storage that is full or refuses to be
 // used gives one error line; the game goes on with the values in memory, and the next change tries again
-// (with the whole map, so nothing is lost once the storage takes it).
+// (with the whole map, so nothing is lost once the storage takes it). A store whose text could not
+// be read at all writes nothing for the rest of the run, since that text may hold the progress.
 //
 // Texts: StoredBody, the same bodies as the desktop's files.
 #pragma once
@@ -83,6 +84,7 @@ private:
     std::string _name;
     std::string _format;
     bool _errorReported = false;
+    bool _readRefused = false; // the stored text was never read, so it is never written over
     std::string _keptCopy;
 };
 

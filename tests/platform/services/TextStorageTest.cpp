@@ -172,6 +172,25 @@ TEST(TextStorageStores, ARefusedStorageGivesOneErrorAndTheGameGoesOnInMemory) {
     EXPECT_EQ(save.Load("Runner.speed"), Json(2));
 }
 
+// What could not be read is never written over, even once the storage answers again.
+TEST(TextStorageStores, AStoreWhoseTextWasRefusedNeverWritesOverIt) {
+    auto storage = std::make_shared<MemoryTextStorage>();
+    {
+        TextStoragePreferenceStore earlier(storage, kPrefs);
+        earlier.SetInt("Level", 42);
+    }
+    const std::string stored = storage->Texts().at(kPrefs);
+    storage->refused = true;
+    LogCapture log;
+    TextStoragePreferenceStore prefs(storage, kPrefs);
+    storage->refused = false;
+    prefs.SetInt("Level", 1);
+    prefs.Flush();
+    EXPECT_EQ(storage->Texts().at(kPrefs), stored);
+    EXPECT_EQ(log.Count(Log::Level::Error), 1) << "the one line at start-up says nothing is kept";
+    EXPECT_EQ(TextStoragePreferenceStore(storage, kPrefs).GetInt("Level"), 42);
+}
+
 TEST(TextStorageStores, StringsThatAreNotUtf8AreStoredWithTheBadBytesReplaced) {
     auto storage = std::make_shared<MemoryTextStorage>();
     {
