@@ -61,7 +61,7 @@ protected:
             next.shownRank = panel->player->rank;
             next.shownScore = panel->player->score;
             next.league = prefs->GetInt(LeagueSystem::LeagueKey, 0);
-            next.leagueName = leagues->leagueNameText->text;
+            next.leagueName = leagues->leagueNameText->GetText();
             next.leagueUpShown = sawLeagueUp;
             climbs.push_back(next);
             sawLeagueUp = false;

@@ -164,9 +164,10 @@ void LeaderboardPanel::MakePlaceholderBoard() {
 void LeaderboardPanel::KeepNameUnique(LeaderboardItem& row) {
     // The same name twice on one board gives the crowd away: draw again a few times.
     auto taken = [&] {
-        const std::string& name = row.nameText ? row.nameText->text : std::string();
+        const std::string& name = row.nameText ? row.nameText->GetText() : std::string();
         for (const auto& other : leaderboardItems)
-            if (other && other.Get() != &row && other->nameText && other->nameText->text == name) return true;
+            if (other && other.Get() != &row && other->nameText && other->nameText->GetText() == name)
+                return true;
         return false;
     };
     for (int tries = 0; tries < 4 && taken(); ++tries)

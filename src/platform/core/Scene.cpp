@@ -173,12 +173,14 @@ void Scene::CreateAndEnable(std::vector<Component*>& components) {
 }
 
 void Scene::Enable(Component& c) {
+    SceneObject::StructureChanged();
     c._enableCalled = true;
     c.OnEnable();
     if (!c._started) QueueStart(c);
 }
 
 void Scene::Disable(Component& c) {
+    SceneObject::StructureChanged();
     c._enableCalled = false;
     c.OnDisable();
     for (SceneModule* m : _modulesByOrder)
@@ -297,6 +299,7 @@ void Scene::DestroyImmediate(SceneObject& object) {
     if (it != list.end()) {
         owned = std::move(*it);
         list.erase(it);
+        SceneObject::StructureChanged();
     }
 }
 

@@ -15,13 +15,23 @@ uint64_t NextComponentsVersion() {
     static uint64_t counter = 0;
     return ++counter;
 }
+uint64_t g_structureVersion = 1;
 } // namespace
+
+uint64_t SceneObject::StructureVersion() {
+    return g_structureVersion;
+}
+
+void SceneObject::StructureChanged() {
+    ++g_structureVersion;
+}
 
 SceneObject::SceneObject(std::string name)
     : _name(std::move(name)), _componentsVersion(NextComponentsVersion()) {}
 
 void SceneObject::ComponentsChanged() {
     _componentsVersion = NextComponentsVersion();
+    StructureChanged();
 }
 
 SceneObject::~SceneObject() {
@@ -42,6 +52,7 @@ SceneObject& SceneObject::Root() {
 void SceneObject::SetActive(bool active) {
     if (_activeSelf == active) return;
     _activeSelf = active;
+    StructureChanged();
     std::vector<Component*> activated, deactivated;
     RefreshActiveInHierarchy(activated, deactivated);
     if (_scene) _scene->ApplyActivation(activated, deactivated);
@@ -80,6 +91,7 @@ void SceneObject::SetSiblingIndex(int index) {
     int from = SiblingIndex();
     int to = std::clamp(index, 0, static_cast<int>(list.size()) - 1);
     if (from == to) return;
+    StructureChanged();
     auto self = std::move(list[from]);
     list.erase(list.begin() + from);
     list.insert(list.begin() + to, std::move(self));
@@ -100,6 +112,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorldPose) {
         list.erase(it);
     }
     _parent = parent;
+    StructureChanged();
     if (parent) {
         parent->_children.push_back(std::move(self));
     } else if (_scene) {

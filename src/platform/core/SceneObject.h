@@ -121,6 +121,13 @@ public:
     }
     // Changes whenever a component is added, asked to be destroyed or removed.
     uint64_t ComponentsVersion() const { return _componentsVersion; }
+
+    // One counter for every scene: it changes whenever an object is re-parented or re-ordered
+    // among its siblings, or a component is added, removed, enabled or disabled (which activating
+    // or deactivating an object does to its components). What reads the tree's shape (the UI's
+    // layout) compares it instead of walking the tree to find out.
+    static uint64_t StructureVersion();
+    static void StructureChanged();
     template <class T>
     void GetComponents(std::vector<T*>& out) const {
         for (auto& c : _components)

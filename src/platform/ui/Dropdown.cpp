@@ -60,7 +60,7 @@ void Dropdown::ClearOptions() {
 void Dropdown::RefreshShownValue() {
     const OptionData* o =
         _value >= 0 && _value < static_cast<int>(options.size()) ? &options[_value] : nullptr;
-    if (Text* t = captionText.Get()) t->text = o ? o->text : std::string();
+    if (Text* t = captionText.Get()) t->SetText(o ? o->text : std::string());
     if (Image* i = captionImage.Get()) {
         i->SetSprite(o ? o->image.asset : nullptr);
         i->SetEnabled(o && o->image.asset);

@@ -1,6 +1,7 @@
 #include "platform/ui/Image.h"
 
 #include "platform/core/Log.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/RectTransform.h"
 
 #include <cmath>
@@ -27,6 +28,7 @@ void Image::Reflect(TypeBuilder<Image>& t) {
 }
 
 void Image::SetSprite(std::shared_ptr<Sprite> s) {
+    if (s != sprite.asset) MarkLayoutDirty(); // a sprite's size is the image's preferred size
     sprite.path = s ? s->name : std::string();
     sprite.asset = std::move(s);
 }
@@ -34,6 +36,7 @@ void Image::SetSprite(std::shared_ptr<Sprite> s) {
 bool Image::SetSprite(std::string_view name) {
     auto s = Resources::Load<Sprite>(name);
     if (!s) return false;
+    if (s != sprite.asset) MarkLayoutDirty();
     sprite.path = std::string(name);
     sprite.asset = std::move(s);
     return true;

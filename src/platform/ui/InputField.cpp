@@ -169,7 +169,7 @@ void InputField::UpdateLabel() {
         if (_selected && HasScene())
             caret = static_cast<int64_t>(GetScene().GetTime().realtimeSinceStartup * 2) % 2 == 0;
         std::string shown = caret ? _text + "|" : _text;
-        if (label->text != shown) label->text = std::move(shown);
+        label->SetText(std::move(shown));
     }
     if (Graphic* hint = placeholder.Get()) {
         bool show = _text.empty();

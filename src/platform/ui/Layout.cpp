@@ -383,4 +383,16 @@ void LayoutTree(SceneObject& root) {
     LayoutAxis(root, 1);
 }
 
+namespace {
+uint64_t g_layoutVersion = 1;
+}
+
+void MarkLayoutDirty() {
+    ++g_layoutVersion;
+}
+
+uint64_t LayoutVersion() {
+    return g_layoutVersion;
+}
+
 } // namespace Engine::UI

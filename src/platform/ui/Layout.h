@@ -1,8 +1,8 @@
 // Layout: groups that place their children (horizontal, vertical, grid) and the content size
-// fitter that sizes a rectangle to what it holds. The UI module runs layout once per frame in
-// the layout phase, width first and then height (a wrapped label's height needs its width),
-// each from the canvas down: a fitter sizes its own rectangle, then a group places the children.
-// Children that are inactive or whose LayoutElement says ignoreLayout are left alone.
+// fitter that sizes a rectangle to what it holds. The UI module runs layout in the layout phase
+// of a frame where something changed (see MarkLayoutDirty), width first and then height (a wrapped label's
+// height needs its width), each from the canvas down: a fitter sizes its own rectangle, then a group places
+// the children. Children that are inactive or whose LayoutElement says ignoreLayout are left alone.
 #pragma once
 
 #include "platform/core/Component.h"
@@ -118,8 +118,16 @@ public:
     static void Reflect(TypeBuilder<ContentSizeFitter>& t);
 };
 
-// Runs the layout of one tree now (the UI module does this every frame; tests and code that
-// read positions right after building may call it).
+// Runs the layout of one tree now (the UI module does this in frames where something changed;
+// tests and code that read positions right after building may call it).
 void LayoutTree(SceneObject& root);
+
+// The UI module lays out only in frames after something layout reads changed: a rectangle or a
+// label's text through their setters (which call MarkLayoutDirty when a value really changes),
+// the scene's structure (SceneObject::StructureVersion: activation, parents, sibling order,
+// components) or a root canvas's size. Code that changes another layout setting (a group's
+// spacing, a LayoutElement's sizes) of a live interface calls MarkLayoutDirty itself.
+void MarkLayoutDirty();
+uint64_t LayoutVersion();
 
 } // namespace Engine::UI

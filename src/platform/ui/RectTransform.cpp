@@ -3,6 +3,7 @@
 #include "platform/core/Reflection.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Layout.h"
 
 namespace Engine::UI {
 
@@ -91,24 +92,28 @@ Vec2 RectTransform::AnchoredPosition() const {
 
 void RectTransform::SetAnchoredPosition(Vec2 v) {
     Pull();
+    if (v != _anchoredPosition) MarkLayoutDirty();
     _anchoredPosition = v;
     Push();
 }
 
 void RectTransform::SetAnchorMin(Vec2 v) {
     Pull();
+    if (v != _anchorMin) MarkLayoutDirty();
     _anchorMin = v;
     Push();
 }
 
 void RectTransform::SetAnchorMax(Vec2 v) {
     Pull();
+    if (v != _anchorMax) MarkLayoutDirty();
     _anchorMax = v;
     Push();
 }
 
 void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
     Pull();
+    if (min != _anchorMin || max != _anchorMax) MarkLayoutDirty();
     _anchorMin = min;
     _anchorMax = max;
     Push();
@@ -116,12 +121,14 @@ void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
 
 void RectTransform::SetPivot(Vec2 v) {
     Pull();
+    if (v != _pivot) MarkLayoutDirty();
     _pivot = v;
     Push();
 }
 
 void RectTransform::SetSizeDelta(Vec2 v) {
     Pull();
+    if (v != _sizeDelta) MarkLayoutDirty();
     _sizeDelta = v;
     Push();
 }
@@ -136,6 +143,7 @@ Vec2 RectTransform::OffsetMax() const {
 
 void RectTransform::SetOffsetMin(Vec2 v) {
     Vec2 offset = v - OffsetMin();
+    if (offset != Vec2(0.0f)) MarkLayoutDirty();
     _sizeDelta -= offset;
     _anchoredPosition += offset * (Vec2(1.0f) - _pivot);
     Push();
@@ -143,6 +151,7 @@ void RectTransform::SetOffsetMin(Vec2 v) {
 
 void RectTransform::SetOffsetMax(Vec2 v) {
     Vec2 offset = v - OffsetMax();
+    if (offset != Vec2(0.0f)) MarkLayoutDirty();
     _sizeDelta += offset;
     _anchoredPosition += offset * _pivot;
     Push();
@@ -150,6 +159,7 @@ void RectTransform::SetOffsetMax(Vec2 v) {
 
 void RectTransform::Stretch() {
     Pull();
+    MarkLayoutDirty();
     _anchorMin = Vec2(0.0f);
     _anchorMax = Vec2(1.0f);
     _sizeDelta = Vec2(0.0f);
@@ -183,6 +193,7 @@ bool RectTransform::IsCanvasRoot() const {
 }
 
 void RectTransform::SetRootCanvas(Canvas* canvas) {
+    MarkLayoutDirty();
     _rootCanvas = Ref<Canvas>(canvas);
     if (!canvas) _synced = false; // the anchored position applies again under a parent
 }

@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Reflection.h"
 #include "platform/core/Statics.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/RectTransform.h"
 
 #include <algorithm>
@@ -15,7 +16,7 @@ TR_COMPONENT(Engine::UI::Text, "Text")
 
 void Text::Reflect(TypeBuilder<Text>& t) {
     t.Base<Graphic>()
-        .Field("text", &Text::text)
+        .Field("text", &Text::_text)
         .Field("font", &Text::font)
         .Field("fontSize", &Text::fontSize)
         .Field("alignment", &Text::alignment)
@@ -27,6 +28,12 @@ void Text::Reflect(TypeBuilder<Text>& t) {
         .Field("outlineWidth", &Text::outlineWidth)
         .Field("shadowOffset", &Text::shadowOffset)
         .Field("shadowColor", &Text::shadowColor);
+}
+
+void Text::SetText(std::string value) {
+    if (value == _text) return;
+    _text = std::move(value);
+    MarkLayoutDirty();
 }
 
 namespace {
@@ -64,24 +71,24 @@ Vec2 Measure(const Font& f, std::string_view text, float size, bool wrap, float 
 
 float Text::UsedFontSize() const {
     float size = SaneSize(fontSize);
-    if (!bestFit || text.empty()) return size;
+    if (!bestFit || _text.empty()) return size;
     RectTransform* rect = GetRectTransform();
     if (!rect) return size;
     Vec2 box = rect->Size();
     float lo = std::min(SaneSize(minSize), SaneSize(maxSize)), hi = SaneSize(maxSize);
     if (hi <= 0) return size;
     Font::Face face = Face();
-    if (_fit.text == text && _fit.box == box && _fit.minSize == lo && _fit.maxSize == hi &&
+    if (_fit.text == _text && _fit.box == box && _fit.minSize == lo && _fit.maxSize == hi &&
         _fit.wrap == wrap && _fit.face == face)
         return _fit.size;
-    _fit = FitCache{text, box, lo, hi, 0, wrap, face};
+    _fit = FitCache{_text, box, lo, hi, 0, wrap, face};
     _fit.size = BestFit(Font::Get(face), box, lo, hi);
     return _fit.size;
 }
 
 float Text::BestFit(const Font& f, Vec2 box, float lo, float hi) const {
     auto fits = [&](float s) {
-        Vec2 need = Measure(f, text, s, wrap, box.x);
+        Vec2 need = Measure(f, _text, s, wrap, box.x);
         return need.x <= box.x + 0.01f && need.y <= box.y + 0.01f;
     };
     if (fits(hi)) return hi;
@@ -95,17 +102,17 @@ float Text::BestFit(const Font& f, Vec2 box, float lo, float hi) const {
 }
 
 float Text::PreferredWidth() const {
-    return Font::Get(Face()).Measure(text, SaneSize(fontSize));
+    return Font::Get(Face()).Measure(_text, SaneSize(fontSize));
 }
 
 float Text::PreferredHeight() const {
     RectTransform* rect = GetRectTransform();
     float width = rect ? rect->Width() : 0.0f;
-    return Measure(Font::Get(Face()), text, SaneSize(fontSize), wrap, width).y;
+    return Measure(Font::Get(Face()), _text, SaneSize(fontSize), wrap, width).y;
 }
 
 void Text::Draw(DrawContext& ctx) const {
-    if (text.empty()) return;
+    if (_text.empty()) return;
     Color c = DrawColor(ctx.groupAlpha);
     if (c.a <= 0) return;
     UiDrawList::TextStyle style;
@@ -126,7 +133,7 @@ void Text::Draw(DrawContext& ctx) const {
     style.shadowColor = shadowColor;
     style.shadowColor.a *= ctx.groupAlpha * color.a;
     style.transform = UiDrawList::Transform{ctx.rotation, {0.5f, 0.5f}};
-    ctx.list.Text(ctx.screenRect, text, style);
+    ctx.list.Text(ctx.screenRect, _text, style);
 }
 
 } // namespace Engine::UI

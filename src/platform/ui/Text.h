@@ -13,7 +13,6 @@ namespace Engine::UI {
 
 class Text : public Graphic {
 public:
-    std::string text;
     std::string font = "Comfortaa-Bold";
     float fontSize = 48;
     TextAnchor alignment = TextAnchor::MiddleCenter;
@@ -26,8 +25,9 @@ public:
     Vec2 shadowOffset{0, 0};
     Color shadowColor{0, 0, 0, 0}; // alpha 0: no shadow
 
-    const std::string& GetText() const { return text; }
-    void SetText(std::string value) { text = std::move(value); }
+    const std::string& GetText() const { return _text; }
+    // Through the setter only: a change marks the layout dirty (a label may size its rectangle).
+    void SetText(std::string value);
 
     // The face a font name stands for (an unknown name is reported once and reads as bold).
     static Font::Face FaceOf(std::string_view fontName);
@@ -44,6 +44,7 @@ public:
     static void Reflect(TypeBuilder<Text>& t);
 
 private:
+    std::string _text;
     float BestFit(const Font& f, Vec2 box, float lo, float hi) const;
     // The last best fit, so a label that does not change measures once, not every frame.
     struct FitCache {

@@ -64,7 +64,7 @@ Text& CreateText(SceneObject& parent, const std::string& name, const std::string
                  Vec2 size, Engine::Color color) {
     RectTransform& r = CreateRect(parent, name, size);
     Text& label = r.GetObject().AddComponent<Text>();
-    label.text = text;
+    label.SetText(text);
     label.fontSize = fontSize;
     label.color = color;
     label.raycastTarget = false;

@@ -166,14 +166,33 @@ std::vector<Canvas*> UiSystem::RootCanvases() const {
 // ---------------------------------------------------------------- layout and drawing
 
 void UiSystem::OnLayout() {
-    LayoutNow();
+    // An idle frame lays nothing out: only a change since the last pass (see MarkLayoutDirty) or
+    // a root canvas of another size makes one. The key is read before the pass, so what the pass
+    // itself changes gets one more pass, as a tree that needs two passes to settle did when every
+    // frame laid out.
+    LayoutKey& key = _nextKey;
+    key.layout = LayoutVersion();
+    key.structure = SceneObject::StructureVersion();
+    key.canvases.clear();
+    for (Canvas* c : RootCanvases()) {
+        c->UpdateRootPlacement();
+        key.canvases.emplace_back(c->Size(), c->ScaleFactor());
+    }
+    if (key == _laidOut) return;
+    std::swap(_laidOut, key);
+    ++_layoutPasses;
+    LayoutTrees();
 }
 
 void UiSystem::LayoutNow() {
-    for (Canvas* c : RootCanvases()) {
+    for (Canvas* c : RootCanvases())
         c->UpdateRootPlacement();
+    LayoutTrees();
+}
+
+void UiSystem::LayoutTrees() {
+    for (Canvas* c : RootCanvases())
         LayoutTree(c->GetObject());
-    }
 }
 
 void UiSystem::BuildDrawList(UiDrawList& list) {

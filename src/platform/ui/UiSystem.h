@@ -66,8 +66,10 @@ public:
 
     // --- drawing
     void BuildDrawList(UiDrawList& list);
-    // Runs layout of every canvas now (also done each frame).
+    // Runs layout of every canvas now (the layout phase does it when something changed).
     void LayoutNow();
+    // Layout passes the layout phase has run (tests and statistics).
+    uint64_t LayoutPasses() const { return _layoutPasses; }
     // The list RenderUi fills each frame.
     UiDrawList& FrameList() { return _frameList; }
 
@@ -87,6 +89,17 @@ private:
     Ref<SceneObject> _selected;
     float _cornerHold = -1; // seconds held in the corner; below 0: not holding there
     UiDrawList _frameList;
+
+    void LayoutTrees();
+    // What the last layout pass saw: the versions of what layout reads and each root canvas's
+    // size and scale.
+    struct LayoutKey {
+        uint64_t layout = 0, structure = 0;
+        std::vector<std::pair<Vec2, float>> canvases;
+        bool operator==(const LayoutKey&) const = default;
+    };
+    LayoutKey _laidOut, _nextKey;
+    uint64_t _layoutPasses = 0;
 };
 
 // Draws every canvas of the scene through the renderer's UI path (after Render()).

@@ -71,14 +71,14 @@ TweenHandle UiTween::Value(Slider& slider, float to, float duration) {
 
 TweenHandle UiTween::Count(Text& label, int from, int to, float duration,
                            std::function<std::string(int)> format) {
-    label.text = format ? format(from) : std::to_string(from);
+    label.SetText(format ? format(from) : std::to_string(from));
     Ref<Text> ref(&label);
     return Tween::Value<float>(
         static_cast<float>(from), static_cast<float>(to), duration,
         [ref, format](float v) {
             if (Text* t = ref.Get()) {
                 int shown = static_cast<int>(std::trunc(v));
-                t->text = format ? format(shown) : std::to_string(shown);
+                t->SetText(format ? format(shown) : std::to_string(shown));
             }
         },
         &label);

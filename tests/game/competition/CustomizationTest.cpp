@@ -21,7 +21,7 @@ protected:
     LeaderboardItem& Preview() { return *NameTab().leaderboardItemFake; }
     const LeaderboardData& Data() { return *IconTab().leaderboardData; }
     // What a row shows.
-    static std::string NameOn(LeaderboardItem& row) { return row.nameText->text; }
+    static std::string NameOn(LeaderboardItem& row) { return row.nameText->GetText(); }
     static const Engine::Sprite* IconOn(LeaderboardItem& row) { return row.playerIcon->GetSprite().get(); }
     static const Engine::Sprite* FlagOn(LeaderboardItem& row) { return row.countryFlag->GetSprite().get(); }
     // Opens the screen from the board, as its button does.

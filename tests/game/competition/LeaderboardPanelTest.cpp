@@ -144,7 +144,7 @@ TEST_F(LeaderboardPanelTest, TheFreeRunningScrollKeepsIdentitiesAndMakesScoresOn
     const int32_t rank = Player().rank;
     std::vector<std::string> names;
     for (int k = 0; k < panel->Rows(); ++k)
-        names.push_back(Row(k).nameText->text);
+        names.push_back(Row(k).nameText->GetText());
     panel->MoveDownItemsRandomPoint(3, 0.1f, 0.2f);
     ASSERT_TRUE(StepUntil([&] { return !panel->IsClimbing(); }));
     Step(30);
@@ -152,7 +152,7 @@ TEST_F(LeaderboardPanelTest, TheFreeRunningScrollKeepsIdentitiesAndMakesScoresOn
     // The three bottom rows came round to the top, each with its own name, scored above the row
     // below it by 7 to 14.
     for (int k = 0; k < 3; ++k) {
-        EXPECT_EQ(Row(k).nameText->text, names[static_cast<size_t>(panel->Rows() - 3 + k)]) << k;
+        EXPECT_EQ(Row(k).nameText->GetText(), names[static_cast<size_t>(panel->Rows() - 3 + k)]) << k;
         EXPECT_GE(Row(k).score - Row(k + 1).score, 7) << k;
         EXPECT_LE(Row(k).score - Row(k + 1).score, 14) << k;
     }

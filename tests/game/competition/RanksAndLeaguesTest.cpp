@@ -16,7 +16,7 @@ namespace {
 class RanksAndLeaguesTest : public Testing::BoardTest {
 protected:
     int32_t StoredLeague() const { return prefs->GetInt(LeagueSystem::LeagueKey, 0); }
-    std::string LeagueShown() const { return leagues->leagueNameText->text; }
+    std::string LeagueShown() const { return leagues->leagueNameText->GetText(); }
     // One update, then frames until the board is left or waits at the league-up screen.
     void Climb(float success = 0.6f) {
         finished = 0;
@@ -66,8 +66,8 @@ TEST_F(RanksAndLeaguesTest, FirstPlaceResetsTheRankRaisesTheLeagueOnceAndTheScre
     EXPECT_GT(prefs->GetInt(PlayerRankSystem::ScoreKey, -1), 700) << "the score is kept";
     EXPECT_EQ(StoredLeague(), 1);
     ASSERT_TRUE(leagueUp->IsShown());
-    EXPECT_EQ(leagueUp->oldLeagueName->text, "Bronze League");
-    EXPECT_EQ(leagueUp->newLeagueName->text, "Silver League");
+    EXPECT_EQ(leagueUp->oldLeagueName->GetText(), "Bronze League");
+    EXPECT_EQ(leagueUp->newLeagueName->GetText(), "Silver League");
     EXPECT_FALSE(CloseShown());
 
     // The continue button appears after 0.5 s of real time, also with game time stopped.
@@ -127,7 +127,7 @@ TEST_F(RanksAndLeaguesTest, TheShowButtonOpensAStillBoardAndRefreshesTheLeague) 
     Build();
     prefs->SetInt(LeagueSystem::LeagueKey, 3); // as if raised elsewhere
     leagues->OnCreate();                       // read again
-    leagues->leagueNameText->text = "stale";
+    leagues->leagueNameText->SetText("stale");
     panel->showButton->Press();
     EXPECT_TRUE(panel->GetObject().ActiveSelf());
     EXPECT_EQ(LeagueShown(), "Platinum League");

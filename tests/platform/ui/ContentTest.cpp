@@ -109,17 +109,17 @@ TEST_F(UiTweenTest, OneLinersAnimateWidgets) {
     UiTween::Fade(group, 0.5f, 0.5f).SetEase(Ease::Linear);
     UiTween::AnchorPos(rect, {200, 100}, 0.5f).SetEase(Ease::Linear);
     UiTween::Count(label, 100, 150, 0.5f).SetEase(Ease::Linear);
-    EXPECT_EQ(label.text, "100");
+    EXPECT_EQ(label.GetText(), "100");
     Step(15); // half way
     EXPECT_NEAR(image.Alpha(), 0.5f, 1e-4f);
     EXPECT_NEAR(group.alpha, 0.75f, 1e-4f);
     EXPECT_NEAR(rect.AnchoredPosition().x, Lerp(540, 200, 0.5f), 1e-2f);
-    EXPECT_EQ(label.text, "125");
+    EXPECT_EQ(label.GetText(), "125");
     Step(15);
     EXPECT_FLOAT_EQ(image.Alpha(), 0);
     EXPECT_FLOAT_EQ(group.alpha, 0.5f);
     EXPECT_EQ(rect.AnchoredPosition(), Vec2(200, 100));
-    EXPECT_EQ(label.text, "150");
+    EXPECT_EQ(label.GetText(), "150");
     // Killing by the component stops its tweens; destroying it drops them.
     UiTween::Color(image, Color(1, 0, 0, 1), 1);
     EXPECT_EQ(Tween::Kill(image), 1);

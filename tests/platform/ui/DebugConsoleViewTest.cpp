@@ -41,7 +41,8 @@ protected:
         view->GetObject().GetComponentsInChildren(buttons);
         for (Button* b : buttons) {
             SceneObject* l = b->GetObject().Find("Label");
-            if (b->GetObject().IsDestroyRequested() || !l || l->GetComponent<Text>()->text != label) continue;
+            if (b->GetObject().IsDestroyRequested() || !l || l->GetComponent<Text>()->GetText() != label)
+                continue;
             auto c = b->GetObject().GetComponent<RectTransform>()->WorldCorners();
             Tap({(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2});
             return true;

@@ -4,6 +4,8 @@
 #include "platform/ui/LayoutElement.h"
 #include "platform/ui/Text.h"
 
+#include <functional>
+
 using namespace Engine;
 using namespace Engine::UI;
 
@@ -181,7 +183,7 @@ TEST_F(LayoutTest, AContentSizeFitterSizesToTheLayoutItHolds) {
     // A label sizes to its text: width first, then the wrapped height for that width.
     RectTransform& labelRect = UiFactory::CreateRect(Root(), "Label", {10, 10});
     Text& label = labelRect.GetObject().AddComponent<Text>();
-    label.text = "Tumble";
+    label.SetText("Tumble");
     label.fontSize = 50;
     auto& fit = labelRect.GetObject().AddComponent<ContentSizeFitter>();
     fit.horizontalFit = fit.verticalFit = ContentSizeFitter::FitMode::PreferredSize;
@@ -216,6 +218,85 @@ TEST_F(LayoutTest, LayoutElementsAnswerOverTheWidgets) {
     row.SetEnabled(false);
     Step();
     EXPECT_FLOAT_EQ(tabs[2]->GetObject().GetComponent<RectTransform>()->Width(), 64);
+}
+
+TEST_F(LayoutTest, AnIdleFrameLaysNothingOutAndAChangeLaysOutAgain) {
+    RectTransform& column = Group({400, 600});
+    auto& group = column.GetObject().AddComponent<VerticalLayoutGroup>();
+    group.childForceExpandHeight = false;
+    RectTransform& first = Child(column, "First", {1, 1}, -1, 100);
+    RectTransform& second = Child(column, "Second", {1, 1}, -1, 100);
+    RectTransform& labelRect = UiFactory::CreateRect(Root(), "Label", {10, 10});
+    Text& label = labelRect.GetObject().AddComponent<Text>();
+    label.SetText("Tip");
+    auto& fit = labelRect.GetObject().AddComponent<ContentSizeFitter>();
+    fit.horizontalFit = ContentSizeFitter::FitMode::PreferredSize;
+    // A band across the screen whose row stretches its one cell to the band's width.
+    RectTransform& band = UiFactory::CreateRect(Root(), "Band", {0, 100});
+    band.SetAnchors({0, 0}, {1, 0});
+    auto& row = band.GetObject().AddComponent<HorizontalLayoutGroup>();
+    RectTransform& cell = Child(band, "Cell", {1, 1}, 10, 10, 1);
+    Step(3);
+    uint64_t settled = Ui().LayoutPasses();
+    Step(5);
+    EXPECT_EQ(Ui().LayoutPasses(), settled) << "nothing changed, nothing laid out";
+    ExpectRect(Screen(second), {100, 700 - 200, 400, 100});
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        std::function<void()> check;
+    };
+    float shortWidth = labelRect.Width();
+    Change changes[] = {
+        {"a label's text", [&] { label.SetText("Tip, tap and tumble"); },
+         [&] { EXPECT_GT(labelRect.Width(), shortWidth * 3); }},
+        {"a child switched off", [&] { first.GetObject().SetActive(false); },
+         [&] {
+             ExpectRect(Screen(second), {100, 700 - 100, 400, 100});
+         }},
+        {"a rectangle's size",
+         [&] {
+             column.SetSizeDelta({500, 600});
+         },
+         [&] { EXPECT_FLOAT_EQ(second.Width(), 500); }},
+        {"a child's order",
+         [&] {
+             first.GetObject().SetActive(true);
+             Step(2);
+             second.GetObject().SetAsFirstSibling();
+         },
+         [&] {
+             ExpectRect(Screen(second), {100, 700 - 100, 500, 100});
+         }},
+        {"a group's setting, marked",
+         [&] {
+             group.padding = RectOffset{0, 0, 50, 0};
+             MarkLayoutDirty();
+         },
+         [&] {
+             ExpectRect(Screen(second), {100, 700 - 150, 500, 100});
+         }},
+        {"the screen's shape",
+         [&] {
+             Input::SetScreen({1440, 1920}, Input::DefaultDpi);
+         },
+         [&] {
+             ASSERT_NE(canvas->Size().x, 1080);
+             EXPECT_FLOAT_EQ(cell.Width(), canvas->Size().x);
+         }},
+    };
+    for (Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        Step(3); // settled again
+        uint64_t before = Ui().LayoutPasses();
+        Step(2);
+        ASSERT_EQ(Ui().LayoutPasses(), before);
+        c.make();
+        Step();
+        EXPECT_GT(Ui().LayoutPasses(), before);
+        c.check();
+    }
 }
 
 } // namespace

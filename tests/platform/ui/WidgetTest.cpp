@@ -120,7 +120,7 @@ TEST_F(WidgetTest, ADropdownChoosesFromItsListAndCanChangeQuietly) {
 
     dropdown.SetValueWithoutNotify(2);
     EXPECT_EQ(dropdown.Value(), 2);
-    EXPECT_EQ(caption.text, "High");
+    EXPECT_EQ(caption.GetText(), "High");
     EXPECT_TRUE(changes.empty());
     dropdown.SetValue(7); // clamped to the last option
     EXPECT_EQ(dropdown.Value(), 2);
@@ -142,7 +142,7 @@ TEST_F(WidgetTest, ADropdownChoosesFromItsListAndCanChangeQuietly) {
     EXPECT_LT(middle.y, 1200 - 70); // below the drop-down
     Tap(middle);
     EXPECT_EQ(dropdown.Value(), 1);
-    EXPECT_EQ(caption.text, "Mid");
+    EXPECT_EQ(caption.GetText(), "Mid");
     EXPECT_EQ(changes, (std::vector<int>{0, 1}));
     EXPECT_FALSE(dropdown.IsExpanded());
     Step();
@@ -158,7 +158,7 @@ TEST_F(WidgetTest, ADropdownChoosesFromItsListAndCanChangeQuietly) {
     dropdown.ClearOptions();
     dropdown.SetValue(3);
     EXPECT_EQ(dropdown.Value(), 0);
-    EXPECT_EQ(caption.text, "");
+    EXPECT_EQ(caption.GetText(), "");
 }
 
 TEST_F(WidgetTest, ASliderFollowsTheFingerAndClampsItsValue) {
@@ -220,8 +220,8 @@ TEST_F(WidgetTest, ATextLabelMapsItsFontAndShrinksToFit) {
     float fitted = label.UsedFontSize();
     EXPECT_LT(fitted, 200);
     EXPECT_GE(fitted, 10);
-    EXPECT_LE(Font::Get(Font::Face::Bold).Measure(label.text, fitted), 300 + 0.5f);
-    label.text = "1";
+    EXPECT_LE(Font::Get(Font::Face::Bold).Measure(label.GetText(), fitted), 300 + 0.5f);
+    label.SetText("1");
     EXPECT_GT(label.UsedFontSize(), fitted);
 
     // Sizes from bad content draw nothing rather than something broken.
