@@ -104,8 +104,12 @@ std::optional<Replay> Replay::Parse(std::string_view text, std::string_view sour
         return Fail(source, "seed", seed), std::nullopt;
     r.seed = seed.get<uint64_t>();
     if (!ReadFrame(field("frames"), r.frames)) return Fail(source, "frames", field("frames")), std::nullopt;
+    // A date the device could show (1970 to 9999): the game's date arithmetic and stored dates
+    // hold nothing beyond that.
     const Json& clock = field("clock");
-    if (!clock.is_number_integer()) return Fail(source, "clock", clock), std::nullopt;
+    static const int64_t lastClock = DateTime::FromCivil(10000, 1, 1).secondsSinceEpoch - 1;
+    if (!clock.is_number_integer() || clock.get<int64_t>() < 0 || clock.get<int64_t>() > lastClock)
+        return Fail(source, "clock", clock), std::nullopt;
     r.clock = clock.get<int64_t>();
     const Json& screens = field("screen");
     if (!screens.is_array()) return Fail(source, "screen", screens), std::nullopt;

@@ -10,6 +10,8 @@
 #include "platform/services/SaveFileStore.h"
 #include "support/TestScene.h"
 
+#include <limits>
+
 using namespace Engine;
 
 namespace {
@@ -63,6 +65,9 @@ TEST_F(ReplayTest, ABadFieldIsNamedAndTheReplayRefused) {
     for (const Case& c : std::vector<Case>{{"seed", -1},
                                            {"frames", 0},
                                            {"clock", "noon"},
+                                           {"clock", -1},
+                                           {"clock", std::numeric_limits<int64_t>::max()},
+                                           {"clock", 253402300800}, // 10000-01-01
                                            {"screen", Json::array({Json::array({1, 0, 960, 96})})},
                                            {"frameTimes", Json::array({Json::array({1, -0.5})})},
                                            {"requests", Json::array({Json::array({0, "start"})})},
