@@ -22,7 +22,8 @@ void BM_FrameWithRunningMoves(benchmark::State& state) {
             .SetLoops(-1, Tween::LoopType::Yoyo);
     }
     scene->RunFrame(1.0f / 60.0f); // the tweens start (read their start values) in this frame
-    for (auto _ : state) scene->RunFrame(1.0f / 60.0f);
+    for (auto _ : state)
+        scene->RunFrame(1.0f / 60.0f);
     state.counters["tweens"] = scene->GetModule<TweenService>().ActiveTweenCount();
 }
 BENCHMARK(BM_FrameWithRunningMoves)->Unit(benchmark::kMicrosecond);
@@ -33,7 +34,8 @@ void BM_FrameWithRunningValueTweens(benchmark::State& state) {
     for (int i = 0; i < TweenCount; ++i)
         Tween::Value(0.0f, 1.0f, 2.0f, [&sink](float v) { sink += v; }).SetLoops(-1).SetEase(Ease::InOutSine);
     scene->RunFrame(1.0f / 60.0f);
-    for (auto _ : state) scene->RunFrame(1.0f / 60.0f);
+    for (auto _ : state)
+        scene->RunFrame(1.0f / 60.0f);
     benchmark::DoNotOptimize(sink);
 }
 BENCHMARK(BM_FrameWithRunningValueTweens)->Unit(benchmark::kMicrosecond);

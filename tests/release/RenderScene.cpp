@@ -223,7 +223,8 @@ void Gallery(Scene& scene, const std::string& which) {
                                  Vec3(0, 1.6f, -0.55f), Vec3(0, 0, 8), Vec3(1), &shop);
         Label(scene, "$", Vec3(0.06f, 0, -0.04f), Rgb(0x2B2540), 0.42f, &tag);
         SceneObject& runner =
-            Place(scene, "Meshes/Runner/Body", {"Materials/Runner/Body", "Materials/Runner/Face"}, Vec3(0, 0, -1.5f), Vec3(0, 180, 0));
+            Place(scene, "Meshes/Runner/Body", {"Materials/Runner/Body", "Materials/Runner/Face"},
+                  Vec3(0, 0, -1.5f), Vec3(0, 180, 0));
         Place(scene, "Meshes/Runner/Arm", {"Materials/Runner/Arm"}, Vec3(0.42f, 0.7f, 0), Vec3(0, 0, 0),
               Vec3(1), &runner);
         Place(scene, "Meshes/Runner/Arm", {"Materials/Runner/Arm"}, Vec3(-0.42f, 0.7f, 0), Vec3(0, 0, 0),

@@ -20,9 +20,9 @@
 #include "platform/core/Resources.h"
 #include "platform/core/Template.h"
 #include "platform/input/Input.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
-#include "platform/ui/Canvas.h"
 #include "platform/ui/UiSystem.h"
 #include "support/GameTest.h"
 #include "support/ScopedTimeZone.h"
@@ -51,8 +51,10 @@ protected:
         // Everything paid into a stored currency, and everything spent.
         CurrencyManager::CurrencyEarnedViewportPosition().Add(
             this, [this](CurrencyType t, Engine::Vec2, int32_t, int32_t amount) { paid[int(t)] += amount; });
-        CurrencyManager::CurrencyEarned().Add(this, [this](CurrencyType t, int32_t amount) { paid[int(t)] += amount; });
-        CurrencyManager::CurrencySpent().Add(this, [this](CurrencyType t, int32_t amount) { paid[int(t)] -= amount; });
+        CurrencyManager::CurrencyEarned().Add(
+            this, [this](CurrencyType t, int32_t amount) { paid[int(t)] += amount; });
+        CurrencyManager::CurrencySpent().Add(
+            this, [this](CurrencyType t, int32_t amount) { paid[int(t)] -= amount; });
     }
     void TearDown() override {
         session.reset();
@@ -188,7 +190,8 @@ TEST_F(TimedRewardsScenarioTest, ClaimSpinPlayThreeLevelsAndClaimTheMissions) {
     EXPECT_TRUE(Shown("MenuPanel/MainMenu/DailyMissionsButton/Badge"));
 
     Tap("MenuPanel/MainMenu/DailyMissionsButton");
-    EXPECT_EQ(Get<Engine::UI::Text>("DailyMissions/Card/Mission0/Description").GetText(), "Mission Completed");
+    EXPECT_EQ(Get<Engine::UI::Text>("DailyMissions/Card/Mission0/Description").GetText(),
+              "Mission Completed");
     Tap("DailyMissions/Card/Mission0/Claim");
     Tap("DailyMissions/Card/Mission1/Claim");
     EXPECT_FALSE(Shown("DailyMissions/Card/Mission0/Claim"));

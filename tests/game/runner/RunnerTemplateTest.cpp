@@ -63,7 +63,8 @@ TEST_F(RunnerTemplateTest, TheMenuLevelHasARunnerOnItsFirstRoadWatchedByTheStart
     ASSERT_NE(levels, nullptr);
     // Through the intro and loading screens (or straight on without them) until the menu's level
     // is built, behind the fade when there is one.
-    for (int i = 0; i < 60 * 40 && !levels->playerController; ++i) Run(1);
+    for (int i = 0; i < 60 * 40 && !levels->playerController; ++i)
+        Run(1);
     Run(1); // the runner's first frame
     ASSERT_EQ(manager->CurrentGameState(), GameState::Menu);
     ASSERT_TRUE(levels->playerController);
