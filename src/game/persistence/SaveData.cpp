@@ -60,7 +60,7 @@ void SaveManager::SaveData(Game::SaveData* saveData) {
     if (!info) return;
     void* object = info->castComponent(saveData);
     for (const auto& f : info->fields)
-        if (IsSaved(f)) SaveField(saveData->GetObject().Name() + f.name, f.write(object, {}));
+        if (IsSaved(f)) SaveField(saveData->GetObject().Name() + f.name, f.Write(object, {}));
 }
 
 void SaveManager::LoadSaveData(Game::SaveData* saveData) {
@@ -71,7 +71,7 @@ void SaveManager::LoadSaveData(Game::SaveData* saveData) {
         if (!IsSaved(f)) continue;
         std::string key = saveData->GetObject().Name() + f.name;
         // First run: the file holds every field from the start.
-        if (!LoadField(key, f, object)) SaveField(key, f.write(object, {}));
+        if (!LoadField(key, f, object)) SaveField(key, f.Write(object, {}));
     }
 }
 
@@ -87,7 +87,7 @@ bool SaveManager::LoadField(const std::string& name, const Engine::FieldInfo& fi
     Engine::LoadContext ctx("save file");
     Engine::LoadContext::Scope scope(ctx, name);
     // A stored value of the wrong type is reported and the field keeps its value.
-    field.read(object, *value, ctx);
+    field.Read(object, *value, ctx);
     return true;
 }
 

@@ -194,7 +194,7 @@ void TypeInfo::ReadFields(void* object, const Json& json, LoadContext& ctx) cons
             continue;
         }
         LoadContext::Scope scope(ctx, it.key());
-        f->read(object, it.value(), ctx);
+        f->Read(object, it.value(), ctx);
     }
     if (afterLoad) afterLoad(object);
 }
@@ -204,23 +204,23 @@ Json TypeInfo::WriteFields(const void* object, const SaveContext& ctx) const {
     if (beforeSave) beforeSave(const_cast<void*>(object));
     Json out = Json::object();
     for (const auto& f : fields)
-        out[f.name] = f.write(object, ctx);
+        out[f.name] = f.Write(object, ctx);
     return out;
 }
 
 void TypeInfo::CopyFields(const void* source, void* target) const {
     for (const auto& f : fields)
-        f.copy(source, target);
+        f.Copy(source, target);
 }
 
 void TypeInfo::RemapFields(void* object, const CloneMap& map) const {
     for (const auto& f : fields)
-        if (f.remap) f.remap(object, map);
+        f.Remap(object, map);
 }
 
 bool TypeInfo::HasReferences() const {
     for (const auto& f : fields)
-        if (f.remap) return true;
+        if (f.HasReferences()) return true;
     return false;
 }
 

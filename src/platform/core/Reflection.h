@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -136,14 +137,69 @@ std::shared_ptr<T> LoadAssetForField(const std::string& path, LoadContext& ctx);
 
 // ---------------------------------------------------------------- type info
 
+// One reflected field: its name, flags and kind, and the accessors that load, save, copy and
+// remap it. The accessors are plain functions of the record's and the field's types, given this
+// entry, which holds the member pointer; a field a class takes from a reflected base goes through
+// the base's own entry after the cast to the base. (No callable object per field and accessor:
+// thousands of those, each with its own virtual table and type name, were a fifth of the browser
+// build's code.)
 struct FieldInfo {
     std::string name;
     uint32_t flags = 0;
     FieldKind kind = FieldKind::Other;
-    std::function<bool(void* object, const Json& value, LoadContext& ctx)> read;
-    std::function<Json(const void* object, const SaveContext& ctx)> write;
-    std::function<void(const void* source, void* target)> copy;
-    std::function<void(void* object, const CloneMap& map)> remap; // empty when the type holds no references
+
+    bool Read(void* object, const Json& value, LoadContext& ctx) const {
+        return _read(*this, object, value, ctx);
+    }
+    Json Write(const void* object, const SaveContext& ctx) const { return _write(*this, object, ctx); }
+    void Copy(const void* source, void* target) const { _copy(*this, source, target); }
+    // Only fields that hold references have anything to remap.
+    bool HasReferences() const { return _remap != nullptr; }
+    void Remap(void* object, const CloneMap& map) const {
+        if (_remap) _remap(*this, object, map);
+    }
+
+private:
+    template <class T>
+    friend class TypeBuilder;
+    using ReadFn = bool (*)(const FieldInfo&, void*, const Json&, LoadContext&);
+    using WriteFn = Json (*)(const FieldInfo&, const void*, const SaveContext&);
+    using CopyFn = void (*)(const FieldInfo&, const void*, void*);
+    using RemapFn = void (*)(const FieldInfo&, void*, const CloneMap&);
+    ReadFn _read = nullptr;
+    WriteFn _write = nullptr;
+    CopyFn _copy = nullptr;
+    RemapFn _remap = nullptr;
+    // The member pointer, as bytes (a data member pointer is trivially copyable).
+    alignas(std::max_align_t) unsigned char _member[sizeof(std::max_align_t)] = {};
+    // A base class's field: that field's entry and the casts from the record to the base.
+    std::shared_ptr<const FieldInfo> _base;
+    void* (*_toBase)(void*) = nullptr;
+    const void* (*_toConstBase)(const void*) = nullptr;
+
+    template <class M>
+    void SetMember(M member) {
+        static_assert(sizeof(M) <= sizeof(_member) && std::is_trivially_copyable_v<M>);
+        std::memcpy(_member, &member, sizeof member);
+    }
+    template <class M>
+    M Member() const {
+        M member;
+        std::memcpy(&member, _member, sizeof member);
+        return member;
+    }
+    static bool ReadBase(const FieldInfo& f, void* o, const Json& j, LoadContext& ctx) {
+        return f._base->Read(f._toBase(o), j, ctx);
+    }
+    static Json WriteBase(const FieldInfo& f, const void* o, const SaveContext& ctx) {
+        return f._base->Write(f._toConstBase(o), ctx);
+    }
+    static void CopyBase(const FieldInfo& f, const void* s, void* d) {
+        f._base->Copy(f._toConstBase(s), f._toBase(d));
+    }
+    static void RemapBase(const FieldInfo& f, void* o, const CloneMap& map) {
+        f._base->Remap(f._toBase(o), map);
+    }
 };
 
 struct ActionInfo {
@@ -594,34 +650,38 @@ public:
     TypeBuilder& Field(const char* name, F Owner::*member, uint32_t flags = NoFlags) {
         static_assert(std::is_base_of_v<Owner, T>, "the member must belong to the reflected type");
         using Codec = FieldCodec<F>;
+        using Pointer = F Owner::*;
         FieldInfo f;
         f.name = name;
         f.flags = flags;
         f.kind = Codec::kind;
-        f.read = [member](void* o, const Json& j, LoadContext& ctx) {
+        f.SetMember(member);
+        f._read = [](const FieldInfo& self, void* o, const Json& j, LoadContext& ctx) {
+            F& field = static_cast<T*>(o)->*self.Member<Pointer>();
             std::string error;
             bool ok;
             if constexpr (Codec::hasRefs) {
                 // Reference fixups point at the member itself, so those are read in place.
-                ok = Codec::Read(j, static_cast<T*>(o)->*member, ctx, error);
+                ok = Codec::Read(j, field, ctx, error);
             } else {
                 // Others keep their default when the value is bad.
-                F tmp = static_cast<T*>(o)->*member;
+                F tmp = field;
                 ok = Codec::Read(j, tmp, ctx, error);
-                if (ok) static_cast<T*>(o)->*member = std::move(tmp);
+                if (ok) field = std::move(tmp);
             }
             if (!ok && !error.empty()) ctx.Error("", error);
             return ok;
         };
-        f.write = [member](const void* o, const SaveContext& ctx) {
-            return Codec::Write(static_cast<const T*>(o)->*member, ctx);
+        f._write = [](const FieldInfo& self, const void* o, const SaveContext& ctx) {
+            return Codec::Write(static_cast<const T*>(o)->*self.Member<Pointer>(), ctx);
         };
-        f.copy = [member](const void* s, void* d) {
-            static_cast<T*>(d)->*member = static_cast<const T*>(s)->*member;
+        f._copy = [](const FieldInfo& self, const void* s, void* d) {
+            Pointer m = self.Member<Pointer>();
+            static_cast<T*>(d)->*m = static_cast<const T*>(s)->*m;
         };
         if constexpr (Codec::hasRefs)
-            f.remap = [member](void* o, const CloneMap& map) {
-                Codec::Remap(static_cast<T*>(o)->*member, map);
+            f._remap = [](const FieldInfo& self, void* o, const CloneMap& map) {
+                Codec::Remap(static_cast<T*>(o)->*self.Member<Pointer>(), map);
             };
         _info.fields.push_back(std::move(f));
         return *this;
@@ -633,15 +693,19 @@ public:
         static_assert(std::is_base_of_v<B, T>);
         const TypeInfo& base = TypeOf<B>();
         for (const FieldInfo& bf : base.fields) {
-            FieldInfo f = bf;
-            auto up = [](void* o) -> void* { return static_cast<B*>(static_cast<T*>(o)); };
-            auto cup = [](const void* o) -> const void* {
+            FieldInfo f;
+            f.name = bf.name;
+            f.flags = bf.flags;
+            f.kind = bf.kind;
+            f._base = std::make_shared<const FieldInfo>(bf);
+            f._toBase = [](void* o) -> void* { return static_cast<B*>(static_cast<T*>(o)); };
+            f._toConstBase = [](const void* o) -> const void* {
                 return static_cast<const B*>(static_cast<const T*>(o));
             };
-            f.read = [r = bf.read, up](void* o, const Json& j, LoadContext& ctx) { return r(up(o), j, ctx); };
-            f.write = [w = bf.write, cup](const void* o, const SaveContext& ctx) { return w(cup(o), ctx); };
-            f.copy = [c = bf.copy, up, cup](const void* s, void* d) { c(cup(s), up(d)); };
-            if (bf.remap) f.remap = [m = bf.remap, up](void* o, const CloneMap& map) { m(up(o), map); };
+            f._read = &FieldInfo::ReadBase;
+            f._write = &FieldInfo::WriteBase;
+            f._copy = &FieldInfo::CopyBase;
+            if (bf.HasReferences()) f._remap = &FieldInfo::RemapBase;
             _info.fields.push_back(std::move(f));
         }
         for (const ActionInfo& ba : base.actions)

@@ -105,7 +105,7 @@ DebugOptionSet::Result DebugOptionSet::Get(std::string_view name) const {
     void* object = _resolve();
     if (!object) return Error("the options object is gone");
     if (found->property) return Result{true, "", Value(found->property->get(object))};
-    Json j = found->field->write(object, SaveContext{});
+    Json j = found->field->Write(object, SaveContext{});
     switch (found->kind) {
     case Kind::Bool:
         return Result{true, "", Value(j.is_boolean() && j.get<bool>())};
@@ -174,7 +174,7 @@ DebugOptionSet::Result DebugOptionSet::Set(std::string_view name, Value value) {
         return Get(name);
     }
     LoadContext ctx("debug console");
-    if (!found->field->read(object, j, ctx) || ctx.errors > 0)
+    if (!found->field->Read(object, j, ctx) || ctx.errors > 0)
         return Error(Quoted(name) + " cannot take " + j.dump() + " (out of range)");
     return Get(name);
 }

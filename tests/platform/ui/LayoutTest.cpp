@@ -234,7 +234,7 @@ TEST_F(LayoutTest, AnIdleFrameLaysNothingOutAndAChangeLaysOutAgain) {
     // A band across the screen whose row stretches its one cell to the band's width.
     RectTransform& band = UiFactory::CreateRect(Root(), "Band", {0, 100});
     band.SetAnchors({0, 0}, {1, 0});
-    auto& row = band.GetObject().AddComponent<HorizontalLayoutGroup>();
+    band.GetObject().AddComponent<HorizontalLayoutGroup>();
     RectTransform& cell = Child(band, "Cell", {1, 1}, 10, 10, 1);
     Step(3);
     uint64_t settled = Ui().LayoutPasses();
