@@ -28,7 +28,7 @@ set(web_link
     -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8
     -sEXPORTED_FUNCTIONS=_main,_malloc,_free
     "SHELL:--post-js ${TUMBLER_WEB_PAGE_DIR}/runtime.js"
-    "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/content@/content")
+    "SHELL:--preload-file ${CMAKE_BINARY_DIR}/content@/content")
 # The fonts are cut down to what the game can show: the text faces to the Latin letters (content
 # and typed names) with punctuation and currency signs, the icon face to the icons the interface
 # names (its table in platform/ui/UiArt.cpp), without hinting (stb_truetype does not run it): a
@@ -66,9 +66,22 @@ foreach(font ${TUMBLER_WEB_FONTS})
 endforeach()
 target_link_options(tumbler PRIVATE ${web_link})
 
-# Relink when the packed files or the runtime glue change (the linker packs them).
+# The content goes in as build/web/content, its JSON without indentation (Emscripten's python
+# runs the packer). Relink when the packed files or the runtime glue change (the linker packs them).
 file(GLOB_RECURSE web_content CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/content/*)
-set_property(TARGET tumbler APPEND PROPERTY LINK_DEPENDS ${TUMBLER_WEB_PAGE_DIR}/runtime.js ${web_content})
+find_program(TUMBLER_PYTHON NAMES python3 python REQUIRED)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/content.stamp
+  COMMAND ${TUMBLER_PYTHON} ${TUMBLER_WEB_PAGE_DIR}/tools/pack-content.py ${PROJECT_SOURCE_DIR}/content
+          ${CMAKE_BINARY_DIR}/content
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/content.stamp
+  DEPENDS ${web_content} ${TUMBLER_WEB_PAGE_DIR}/tools/pack-content.py
+  COMMENT "Packing the content"
+  VERBATIM)
+add_custom_target(web_content DEPENDS ${CMAKE_BINARY_DIR}/content.stamp)
+add_dependencies(tumbler web_content)
+set_property(TARGET tumbler APPEND PROPERTY LINK_DEPENDS ${TUMBLER_WEB_PAGE_DIR}/runtime.js
+                                                         ${CMAKE_BINARY_DIR}/content.stamp)
 
 # The privacy page the settings screen opens, served beside the game's page.
 configure_file(${PROJECT_SOURCE_DIR}/PRIVACY.md ${CMAKE_BINARY_DIR}/PRIVACY.md COPYONLY)
