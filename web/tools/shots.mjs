@@ -67,6 +67,9 @@ async function run({ fill }) {
         hit = true;
         // At once: a software-drawn page runs a few frames a second, and a burst lasts 0.75 s.
         await shoot(b, 'hit');
+        // And a moment later, once the hit's money popup is up.
+        await b.page.waitForTimeout(250);
+        await shoot(b, 'hit-popup');
       }
       if (!finish && s.atFinish) {
         finish = true;
