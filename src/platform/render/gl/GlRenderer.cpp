@@ -500,7 +500,8 @@ GLuint GlRenderer::TextureFor(const Material& m) {
 
 void GlRenderer::UploadAtlases() {
     GlyphAtlas& glyphs = GlyphAtlas::Instance();
-    if (!glyphs.Pixels().empty() && glyphs.DirtyLow() <= glyphs.DirtyHigh()) {
+    // A renderer made after the glyphs were drawn (another window) takes the whole atlas.
+    if (!glyphs.Pixels().empty() && (!_glyphAllocated || glyphs.DirtyLow() <= glyphs.DirtyHigh())) {
         glBindTexture(GL_TEXTURE_2D, _glyphTexture);
         if (!_glyphAllocated) {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, GlyphAtlas::Size, GlyphAtlas::Size, 0, GL_RED,
