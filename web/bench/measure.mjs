@@ -5,7 +5,12 @@
 // Headless Chromium draws with SwiftShader (on the CPU), so its frame times are an upper bound
 // of what a phone's GPU needs.
 //
-//   node web/bench/measure.mjs [--build build/web] [--loads 5] [--scale 1]
+//   node web/bench/measure.mjs [--build build/web] [--loads 5] [--scale 1] [--compare DIR]
+//
+// --compare build/web-minimal (built by web/bench/minimal/build.sh) also loads the reference
+// program, a minimal WebGL 2 program built with the same Emscripten, `loads` times, alternating
+// with the game's loads in the same run, and prints both medians and their ratio: how much of
+// the start-up is the game's own.
 import path from 'node:path';
 import { openBrowser, press, waitFor } from '../test/harness.mjs';
 
@@ -19,28 +24,59 @@ const loads = Number(option('--loads', '5'));
 const scale = Number(option('--scale', '1'));
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-const firstFrames = [];
-let transferred = 0;
-for (let i = 0; i < loads; ++i) {
-  const b = await openBrowser({ buildDir, width: 360, height: 640, deviceScaleFactor: scale });
+const compareDir = option('--compare', null);
+const referenceDir = compareDir && path.resolve(compareDir);
+
+// One load in a fresh browser: { firstFrameMs, bytes }. Both pages note the time of their first
+// drawn frame in window.tumbler.firstFrameMs; the game's is read once its hook reports a frame.
+async function load(dir, game) {
+  const b = await openBrowser({ buildDir: dir, width: 360, height: 640, deviceScaleFactor: scale });
   try {
     let bytes = 0;
     await b.cdp.send('Network.enable');
     b.cdp.on('Network.loadingFinished', (e) => { bytes += e.encodedDataLength; });
     await b.page.goto(b.url);
-    await waitFor(b.page, 'the first frame', (s) => s.frames > 0, 30000);
-    firstFrames.push(await b.page.evaluate(() => window.tumbler.firstFrameMs));
-    if (i === 0) {
-      await b.page.waitForTimeout(500);
-      transferred = bytes;
-    }
+    if (game) await waitFor(b.page, 'the first frame', (s) => s.frames > 0, 30000);
+    else await b.page.waitForFunction(() => window.tumbler && window.tumbler.firstFrameMs !== undefined, null,
+      { polling: 100, timeout: 30000 });
+    const firstFrameMs = await b.page.evaluate(() => window.tumbler.firstFrameMs);
+    await b.page.waitForTimeout(500);
+    return { firstFrameMs, bytes };
   } finally {
     await b.close();
   }
 }
+
+const firstFrames = [];
+const referenceFrames = [];
+let transferred = 0;
+let referenceTransferred = 0;
+for (let i = 0; i < loads; ++i) {
+  // Alternating, the reference first every other time, so a drift in the machine's speed
+  // falls on both.
+  const order = referenceDir && i % 2 === 1 ? ['reference', 'game'] : ['game', 'reference'];
+  for (const which of order) {
+    if (which === 'game') {
+      const { firstFrameMs, bytes } = await load(buildDir, true);
+      firstFrames.push(firstFrameMs);
+      if (i === 0) transferred = bytes;
+    } else if (referenceDir) {
+      const { firstFrameMs, bytes } = await load(referenceDir, false);
+      referenceFrames.push(firstFrameMs);
+      if (i === 0) referenceTransferred = bytes;
+    }
+  }
+}
+const list = (values) => values.map((t) => t.toFixed(0)).join(', ');
 console.log(`download: ${(transferred / 1024).toFixed(0)} KiB transferred (all files, gzip where accepted)`);
 console.log(`first frame: median ${median(firstFrames).toFixed(0)} ms after navigation over ${loads} loads ` +
-  `(${firstFrames.map((t) => t.toFixed(0)).join(', ')})`);
+  `(${list(firstFrames)})`);
+if (referenceDir) {
+  console.log(`reference program (${path.relative(process.cwd(), referenceDir) || referenceDir}): ` +
+    `${(referenceTransferred / 1024).toFixed(0)} KiB transferred, first frame median ` +
+    `${median(referenceFrames).toFixed(0)} ms over ${loads} loads (${list(referenceFrames)})`);
+  console.log(`first frame, game / reference: ${(median(firstFrames) / median(referenceFrames)).toFixed(2)}x`);
+}
 
 // The browser's own frame cadence here: a page that only clears a WebGL canvas of the same size.
 {
