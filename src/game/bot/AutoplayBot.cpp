@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Game {
 
@@ -31,6 +32,13 @@ constexpr int AimSteps = 2;
 constexpr float MaxShiftPerUnit = 2.0f;
 // A plan that moves costs this much per unit of side travel.
 constexpr float MoveCost = 0.05f;
+
+// True when every value is +0 (not -0).
+bool AllPositiveZero(const float* values, int count) {
+    for (int i = 0; i < count; ++i)
+        if (values[i] != 0.0f || std::signbit(values[i])) return false;
+    return true;
+}
 
 Preview* ShownLook(StackableItem& cup) {
     Preview* shown = nullptr;
@@ -276,23 +284,31 @@ void AutoplayBot::BuildLeanTable() {
     }
 }
 
-AutoplayBot::Lean AutoplayBot::LeanAt(double runnerAt, float ahead) const {
-    if (_lean.empty()) return {ahead, 0.0f};
-    double fr = std::clamp(runnerAt / LeanStep, 0.0, static_cast<double>(_leanRows - 1));
+AutoplayBot::LeanColumn AutoplayBot::LeanColumnAt(float ahead) const {
+    LeanColumn column;
+    column.ahead = ahead;
     float fc = std::clamp(ahead / LeanAheadStep, 0.0f, static_cast<float>(LeanColumns - 1));
+    column.c0 = std::min(static_cast<int>(fc), LeanColumns - 2);
+    column.tc = fc - static_cast<float>(column.c0);
+    // Beyond the table's reach the stack runs on straight along the heading.
+    column.extra = std::max(0.0f, ahead - static_cast<float>(LeanColumns - 1) * LeanAheadStep);
+    return column;
+}
+
+inline AutoplayBot::Lean AutoplayBot::LeanAt(double runnerAt, const LeanColumn& column) const {
+    if (_lean.empty()) return {column.ahead, 0.0f};
+    double fr = std::clamp(runnerAt / LeanStep, 0.0, static_cast<double>(_leanRows - 1));
     int r0 = std::min(static_cast<int>(fr), _leanRows - 2 < 0 ? 0 : _leanRows - 2);
-    int c0 = std::min(static_cast<int>(fc), LeanColumns - 2);
-    float tr = static_cast<float>(fr - r0), tc = fc - static_cast<float>(c0);
+    float tr = static_cast<float>(fr - r0);
     int r1 = std::min(r0 + 1, _leanRows - 1);
-    auto at = [&](int r, int c) { return _lean[static_cast<size_t>(r * LeanColumns + c)]; };
+    const float tc = column.tc;
     auto mix = [&](int r) {
-        Lean a = at(r, c0), b = at(r, c0 + 1);
+        const Lean* row = &_lean[static_cast<size_t>(r * LeanColumns + column.c0)];
+        Lean a = row[0], b = row[1];
         return Lean{a.along + (b.along - a.along) * tc, a.side + (b.side - a.side) * tc};
     };
     Lean a = mix(r0), b = mix(r1);
-    // Beyond the table's reach the stack runs on straight along the heading.
-    float extra = std::max(0.0f, ahead - static_cast<float>(LeanColumns - 1) * LeanAheadStep);
-    return {a.along + (b.along - a.along) * tr + extra, a.side + (b.side - a.side) * tr};
+    return {a.along + (b.along - a.along) * tr + column.extra, a.side + (b.side - a.side) * tr};
 }
 
 // ---------------------------------------------------------------- choosing where to be
@@ -354,10 +370,14 @@ float AutoplayBot::Plan(PlayerController& runner, double runnerAt) {
             _finerGlassAhead = true;
 
     // The stack meets things front first.
-    std::vector<const Sweeper*> order;
+    _order.clear();
     for (const Sweeper& s : _sweepers)
-        order.push_back(&s);
-    std::sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->ahead > b->ahead; });
+        _order.push_back(&s);
+    std::sort(_order.begin(), _order.end(), [](auto* a, auto* b) { return a->ahead > b->ahead; });
+    _orderColumns.clear();
+    for (const Sweeper* s : _order)
+        _orderColumns.push_back(LeanColumnAt(s->ahead));
+    _laneGain.resize(static_cast<size_t>(lanes));
 
     for (Item& item : _items) {
         Engine::Collider* collider = item.collider.Get();
@@ -377,16 +397,17 @@ float AutoplayBot::Plan(PlayerController& runner, double runnerAt) {
             item.halfWidth + _settings.cupHalfWidth + (harmful ? _settings.hazardMargin : 0.0f);
         const float seenSide = item.side + item.sideError;
         float beyond = 0; // worth of the cups farther ahead than the one at hand
-        for (size_t o = 0; o < order.size(); ++o) {
-            const Sweeper& cup = *order[o];
+        for (size_t o = 0; o < _order.size(); ++o) {
+            const Sweeper& cup = *_order[o];
+            const LeanColumn& column = _orderColumns[o];
             const float farther = beyond;
             beyond += static_cast<float>(cup.value) + FutureGain;
             // Where the runner is when this cup reaches the item (the cup's reach along the road
             // depends on the turn there), and how far the cup then stands to the runner's side.
             double when = item.at - cup.ahead;
             for (int pass = 0; pass < 2; ++pass)
-                when += item.at - (when + LeanAt(when, cup.ahead).along);
-            const Lean lean = LeanAt(when, cup.ahead);
+                when += item.at - (when + LeanAt(when, column).along);
+            const Lean lean = LeanAt(when, column);
             // Runner distances (from now) whose side offset this cup carries past the item.
             double middle = when - runnerAt - cup.lag;
             double r0 = middle - item.halfLength - _settings.cupHalfWidth;
@@ -408,12 +429,17 @@ float AutoplayBot::Plan(PlayerController& runner, double runnerAt) {
             int l0 = std::max(0, static_cast<int>(std::ceil((centre - reach - lo) / _settings.laneStep)));
             int l1 =
                 std::min(lanes - 1, static_cast<int>(std::floor((centre + reach - lo) / _settings.laneStep)));
+            if (l1 < l0) continue;
+            float* gain = _laneGain.data();
             for (int l = l0; l <= l1; ++l) {
                 // What is worth having is safest taken through its middle.
                 float off = (lo + static_cast<float>(l) * _settings.laneStep - centre) / reach;
-                float here = harmful ? perStep : perStep * (1.0f - 0.4f * off * off);
-                for (int k = k0; k <= k1; ++k)
-                    _reward[static_cast<size_t>(k * lanes + l)] += here;
+                gain[l] = harmful ? perStep : perStep * (1.0f - 0.4f * off * off);
+            }
+            for (int k = k0; k <= k1; ++k) {
+                float* row = &_reward[static_cast<size_t>(k * lanes)];
+                for (int l = l0; l <= l1; ++l)
+                    row[l] += gain[l];
             }
         }
     }
@@ -428,25 +454,71 @@ float AutoplayBot::Plan(PlayerController& runner, double runnerAt) {
 
     // Best total from each step and lane to the horizon, moving at most MaxShiftPerUnit.
     const int reachLanes = std::max(1, static_cast<int>(MaxShiftPerUnit * step / _settings.laneStep));
-    _value.assign(_reward.size(), 0.0f);
-    _next.assign(_reward.size(), 0);
-    for (int l = 0; l < lanes; ++l)
-        _value[static_cast<size_t>((steps - 1) * lanes + l)] =
-            _reward[static_cast<size_t>((steps - 1) * lanes + l)];
-    for (int k = steps - 2; k >= 0; --k)
-        for (int l = 0; l < lanes; ++l) {
-            float best = -1e30f;
-            int bestLane = l;
-            for (int m = std::max(0, l - reachLanes); m <= std::min(lanes - 1, l + reachLanes); ++m) {
-                float v = _value[static_cast<size_t>((k + 1) * lanes + m)] -
-                          MoveCost * static_cast<float>(std::abs(m - l)) * _settings.laneStep;
-                if (v > best + 1e-6f ||
-                    (std::fabs(v - best) <= 1e-6f && std::abs(m - l) < std::abs(bestLane - l)))
-                    best = v, bestLane = m;
+    // Each lane weighs the shifts from the farthest left to the farthest right in turn, all lanes
+    // one shift at a time. Value rows are padded with -inf on both sides (a lane count rounded up
+    // to 4, and the reach): a lane beyond the road is never better, so the loop needs no bounds.
+    const int width = (lanes + 3) / 4 * 4;
+    const int stride = width + 2 * reachLanes;
+    constexpr float Never = -std::numeric_limits<float>::infinity();
+    _value.resize(static_cast<size_t>(steps * stride));
+    _next.resize(static_cast<size_t>(steps * lanes));
+    auto valueRow = [&](int k) {
+        float* row = &_value[static_cast<size_t>(k * stride)];
+        std::fill(row, row + reachLanes, Never);
+        std::fill(row + reachLanes + lanes, row + stride, Never);
+        return row + reachLanes;
+    };
+    std::copy_n(&_reward[static_cast<size_t>((steps - 1) * lanes)], lanes, valueRow(steps - 1));
+    _best.resize(static_cast<size_t>(width));
+    _bestShift.resize(static_cast<size_t>(width));
+    _bestDistance.resize(static_cast<size_t>(width));
+    // Past the last reward everything is worth +0 and staying in lane is best (any move costs
+    // more than the tie tolerance): those steps need no search.
+    const bool movesCost = MoveCost * 1.0f * _settings.laneStep > 1e-5f;
+    bool followingZero =
+        movesCost && AllPositiveZero(&_reward[static_cast<size_t>((steps - 1) * lanes)], lanes);
+    const float* following = valueRow(steps - 1);
+    for (int k = steps - 2; k >= 0; --k) {
+        float* value = valueRow(k);
+        const float* reward = &_reward[static_cast<size_t>(k * lanes)];
+        int* next = &_next[static_cast<size_t>(k * lanes)];
+        if (followingZero && AllPositiveZero(reward, lanes)) {
+            for (int l = 0; l < lanes; ++l) {
+                value[l] = 0.0f;
+                next[l] = l;
             }
-            _value[static_cast<size_t>(k * lanes + l)] = _reward[static_cast<size_t>(k * lanes + l)] + best;
-            _next[static_cast<size_t>(k * lanes + l)] = bestLane;
+            following = value;
+            continue;
         }
+        followingZero = false;
+        float* best = _best.data();
+        int* bestShift = _bestShift.data();
+        int* bestDistance = _bestDistance.data();
+        std::fill(best, best + width, -1e30f);
+        std::fill(bestShift, bestShift + width, 0);
+        std::fill(bestDistance, bestDistance + width, 0);
+        for (int d = -reachLanes; d <= reachLanes; ++d) {
+            const int shift = std::abs(d);
+            const float cost = MoveCost * static_cast<float>(shift) * _settings.laneStep;
+            const float* from = following + d;
+            for (int l = 0; l < width; ++l) {
+                const float v = from[l] - cost, b = best[l];
+                const int had = bestDistance[l];
+                // All-ones masks rather than bools keep the loop free of branches.
+                const int take =
+                    -static_cast<int>(v > b + 1e-6f) |
+                    (-static_cast<int>(std::fabs(v - b) <= 1e-6f) & -static_cast<int>(shift < had));
+                best[l] = take ? v : b;
+                bestShift[l] = (bestShift[l] & ~take) | (d & take);
+                bestDistance[l] = (had & ~take) | (shift & take);
+            }
+        }
+        for (int l = 0; l < lanes; ++l) {
+            value[l] = reward[l] + best[l];
+            next[l] = l + bestShift[l];
+        }
+        following = value;
+    }
     int lane = std::clamp(static_cast<int>(std::lround((runner.CurrentOffset() - lo) / _settings.laneStep)),
                           0, lanes - 1);
     for (int k = 0; k < std::min(AimSteps, steps - 1); ++k)

@@ -104,6 +104,12 @@ private:
     struct Lean {
         float along = 0, side = 0;
     };
+    // The part of a lean table look-up that depends only on the distance ahead (one per cup).
+    struct LeanColumn {
+        int c0 = 0;
+        float tc = 0, extra = 0;
+        float ahead = 0;
+    };
     static constexpr double LeanStep = 0.5;
     static constexpr float LeanAheadStep = 1.0f;
     static constexpr int LeanColumns = 41;
@@ -112,7 +118,8 @@ private:
     bool Measure(Item& item, double hintFrom, double hintTo);
     void ReadStack(PlayerController& runner);
     void BuildLeanTable();
-    Lean LeanAt(double runnerAt, float ahead) const;
+    LeanColumn LeanColumnAt(float ahead) const;
+    Lean LeanAt(double runnerAt, const LeanColumn& column) const;
     float Plan(PlayerController& runner, double runnerAt);
     // What one cup of the stack (order 0 = the farthest ahead, which meets things first) gets
     // from the item over its pass; `beyond` is the worth of the cups farther ahead.
@@ -134,8 +141,15 @@ private:
     std::vector<Sweeper> _sweepers;
     std::vector<Lean> _lean; // per runner distance (LeanStep) and distance ahead (LeanAheadStep)
     int _leanRows = 0;
-    std::vector<float> _reward, _value; // per planning step and lane, reused
+    std::vector<float> _reward, _value; // per planning step and lane (values padded), reused
     std::vector<int> _next;
+    // Per frame, reused: the stack front first with each cup's lean column; the best next value
+    // and lane shift per lane of one step.
+    std::vector<const Sweeper*> _order;
+    std::vector<LeanColumn> _orderColumns;
+    std::vector<float> _laneGain; // what one cup gets per lane from the item at hand
+    std::vector<float> _best;
+    std::vector<int> _bestShift, _bestDistance;
     // Skill below 1: the plans not acted on yet, a swipe's overshoot, a moment of looking away.
     std::deque<float> _pending;
     float _overshoot = 0, _lastPlanned = 0;
