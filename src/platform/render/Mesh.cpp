@@ -4,7 +4,9 @@
 #include "platform/core/Resources.h"
 #include "platform/render/MeshGenerators.h"
 
+#include <algorithm>
 #include <atomic>
+#include <map>
 
 namespace Engine {
 
@@ -21,6 +23,42 @@ Mesh::SubMesh Mesh::GetSubMesh(int index) const {
     if (subMeshes.empty()) return SubMesh{0, static_cast<uint32_t>(indices.size())};
     if (index < 0 || index >= static_cast<int>(subMeshes.size())) return SubMesh{};
     return subMeshes[index];
+}
+
+PartedVertices SplitVerticesByPart(const Mesh& mesh) {
+    PartedVertices out;
+    size_t n = mesh.positions.size();
+    out.source.resize(n);
+    for (size_t v = 0; v < n; ++v)
+        out.source[v] = static_cast<uint32_t>(v);
+    out.part.assign(n, 255);
+    out.indices = mesh.indices;
+    std::vector<uint8_t> indexPart(mesh.indices.size(), 255);
+    for (int k = 0; k < mesh.SubMeshCount(); ++k) {
+        Mesh::SubMesh sub = mesh.GetSubMesh(k);
+        for (uint32_t i = sub.firstIndex; i < sub.firstIndex + sub.indexCount && i < indexPart.size(); ++i)
+            indexPart[i] = static_cast<uint8_t>(std::min(k, 254));
+    }
+    std::vector<bool> taken(n, false);
+    std::map<std::pair<uint32_t, uint8_t>, uint32_t> copies; // (vertex, part) -> its copy
+    for (size_t i = 0; i < out.indices.size(); ++i) {
+        uint32_t v = out.indices[i];
+        uint8_t part = indexPart[i];
+        if (v >= n) continue;
+        if (!taken[v]) {
+            taken[v] = true;
+            out.part[v] = part;
+            continue;
+        }
+        if (out.part[v] == part) continue;
+        auto [it, added] = copies.try_emplace({v, part}, static_cast<uint32_t>(out.source.size()));
+        if (added) {
+            out.source.push_back(v);
+            out.part.push_back(part);
+        }
+        out.indices[i] = it->second;
+    }
+    return out;
 }
 
 int Mesh::BlendShapeIndex(std::string_view shapeName) const {

@@ -83,6 +83,16 @@ private:
     Bounds _morphBounds;
 };
 
+// The vertex stream a GPU draws a mesh from, where every vertex belongs to one sub-mesh (its
+// part, which picks the material): a vertex two sub-meshes share is split in two. Indices keep
+// their places, so sub-mesh ranges still hold.
+struct PartedVertices {
+    std::vector<uint32_t> source;  // per GPU vertex: the mesh vertex it copies
+    std::vector<uint8_t> part;     // per GPU vertex: its sub-mesh (255 for indices in none)
+    std::vector<uint32_t> indices; // into the GPU vertices
+};
+PartedVertices SplitVerticesByPart(const Mesh& mesh);
+
 // A renderer's mesh field: a resource path ("Meshes/Coin") or an inline description object.
 struct MeshRef {
     std::string path; // empty for inline meshes

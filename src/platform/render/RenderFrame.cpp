@@ -32,9 +32,22 @@ void FrameData::Clear() {
     light = {};
 }
 
-uint32_t FrameBuilder::Slot(const Material* material, FrameData& out) {
-    auto [it, added] = _slots.try_emplace(material, static_cast<uint32_t>(out.materials.size()));
-    if (added) out.materials.push_back(material);
+uint32_t FrameBuilder::RunSlot(FrameData& out) {
+    auto place = [&] {
+        constexpr size_t page = FrameData::MaterialsPerPage;
+        if (out.materials.size() % page + _run.size() > page)
+            out.materials.resize((out.materials.size() / page + 1) * page, nullptr);
+        auto first = static_cast<uint32_t>(out.materials.size());
+        out.materials.insert(out.materials.end(), _run.begin(), _run.end());
+        return first;
+    };
+    if (_run.size() == 1) {
+        auto it = _slots.find(_run[0]);
+        if (it == _slots.end()) it = _slots.emplace(_run[0], place()).first;
+        return it->second;
+    }
+    auto it = _runs.find(_run);
+    if (it == _runs.end()) it = _runs.emplace(_run, place()).first;
     return it->second;
 }
 
@@ -43,12 +56,15 @@ void FrameBuilder::Emit(const Item* items, size_t count, std::vector<InstanceDat
     for (size_t i = 0; i < count; ++i) {
         const Item& it = items[i];
         DrawBatch* last = batches.empty() ? nullptr : &batches.back();
-        bool same = last && last->mesh == it.mesh && last->subMesh == it.subMesh && last->morph == it.morph &&
-                    (!withState || (last->state == it.state && last->palettePage == it.page));
+        bool same = last && last->mesh == it.mesh && last->firstIndex == it.firstIndex &&
+                    last->indexCount == it.indexCount && last->morph == it.morph &&
+                    last->palettePage == it.page && (!withState || last->state == it.state);
         if (!same) {
             DrawBatch b;
             b.mesh = it.mesh;
             b.subMesh = it.subMesh;
+            b.firstIndex = it.firstIndex;
+            b.indexCount = it.indexCount;
             b.material = it.material;
             b.morph = it.morph;
             b.state = it.state;
@@ -67,8 +83,10 @@ void FrameBuilder::EmitTransparent(FrameData& out) {
     // Group by what one draw shares, far to near inside a group; then the groups by sort order,
     // farthest first.
     std::stable_sort(_transparent.begin(), _transparent.end(), [](const Item& a, const Item& b) {
-        auto ka = std::make_tuple(a.material->sortOrder, a.state, a.page, a.mesh->Id(), a.subMesh);
-        auto kb = std::make_tuple(b.material->sortOrder, b.state, b.page, b.mesh->Id(), b.subMesh);
+        auto ka =
+            std::make_tuple(a.material->sortOrder, a.state, a.page, a.mesh->Id(), a.firstIndex, a.indexCount);
+        auto kb =
+            std::make_tuple(b.material->sortOrder, b.state, b.page, b.mesh->Id(), b.firstIndex, b.indexCount);
         if (ka != kb) return ka < kb;
         return a.depth > b.depth;
     });
@@ -78,7 +96,8 @@ void FrameBuilder::EmitTransparent(FrameData& out) {
         bool joins = i > 0 && [&] {
             const Item& p = _transparent[i - 1];
             return p.material->sortOrder == it.material->sortOrder && p.state == it.state &&
-                   p.page == it.page && p.mesh == it.mesh && p.subMesh == it.subMesh;
+                   p.page == it.page && p.mesh == it.mesh && p.firstIndex == it.firstIndex &&
+                   p.indexCount == it.indexCount;
         }();
         if (joins)
             ++_groups.back().count;
@@ -132,10 +151,10 @@ void FrameBuilder::PlaceShadow(FrameData& out) {
     for (const InstanceData& inst : out.shadowInstances) {
         key = Fnv(key, &inst.model, sizeof inst.model);
         key = Fnv(key, &inst.weights, sizeof inst.weights);
+        key = Fnv(key, &inst.params.z, sizeof inst.params.z);
     }
     for (const DrawBatch& b : out.shadowCasters) {
-        uint64_t parts[4] = {b.mesh->Id(), b.mesh->Version(), static_cast<uint64_t>(b.subMesh),
-                             b.instanceCount};
+        uint64_t parts[5] = {b.mesh->Id(), b.mesh->Version(), b.firstIndex, b.indexCount, b.instanceCount};
         key = Fnv(key, parts, sizeof parts);
     }
     key |= 1; // never 0, which means "no map"
@@ -149,6 +168,108 @@ Camera* FindRenderCamera(Scene& scene) {
     for (Camera* c : scene.FindComponents<Camera>())
         if (c->IsActiveAndEnabled()) return c;
     return nullptr;
+}
+
+namespace {
+// Sub-meshes that follow one another over the whole index list can be drawn as one range.
+bool PartsTileIndices(const Mesh& mesh) {
+    int n = mesh.SubMeshCount();
+    if (n > FrameData::MaxParts) return false;
+    uint32_t next = 0;
+    for (int k = 0; k < n; ++k) {
+        Mesh::SubMesh sub = mesh.GetSubMesh(k);
+        if (sub.firstIndex != next) return false;
+        next += sub.indexCount;
+    }
+    return next == mesh.indices.size();
+}
+} // namespace
+
+void FrameBuilder::AddRenderer(MeshRenderer& r, const Mesh& mesh, FrameData& out, float shadowRange) {
+    Bounds bounds = r.GetBounds();
+    if (!out.frustum.Intersects(bounds)) {
+        ++out.culledRenderers;
+        return;
+    }
+    ++out.visibleRenderers;
+    InstanceData inst;
+    inst.model = r.GetObject().LocalToWorld();
+    bool morph = false;
+    if (r.IsSkinned()) {
+        auto& s = static_cast<SkinnedMeshRenderer&>(r);
+        if (s.BlendsOnGpu() && mesh.BlendShapeCount() > 0) {
+            inst.weights = s.GpuWeights();
+            morph = true;
+        }
+    }
+    float depth = glm::dot(bounds.Center() - out.cameraPosition, out.cameraForward);
+    float extent = glm::length(bounds.Extents());
+    bool casts = r.castShadows && out.light.shadows > 0 && depth < shadowRange + extent;
+
+    int parts = mesh.SubMeshCount();
+    bool merged = PartsTileIndices(mesh);
+    uint32_t slot = 0;
+    if (merged) {
+        _run.clear();
+        for (int sub = 0; sub < parts; ++sub)
+            _run.push_back(r.MaterialFor(sub));
+        slot = RunSlot(out);
+    }
+    auto stateOf = [&](const Material* m) -> uint64_t {
+        // Textured materials draw alone (one texture per draw); so does each side mode.
+        return (m->HasTexture() ? m->Id() << 2 : 0) | (m->doubleSided ? 2u : 0u) | (morph ? 1u : 0u);
+    };
+    // The parts one draw shows together share its state, see-through-ness and sort order.
+    auto sameDraw = [&](const Material* a, const Material* b) {
+        return stateOf(a) == stateOf(b) && a->transparent == b->transparent &&
+               (!a->transparent || a->sortOrder == b->sortOrder);
+    };
+    uint32_t all = merged ? (1u << parts) - 1 : 0, done = 0;
+    for (int sub = 0; sub < parts; ++sub) {
+        if (done >> sub & 1u) continue;
+        Mesh::SubMesh range = mesh.GetSubMesh(sub);
+        if (range.indexCount == 0) continue;
+        const Material* m = r.MaterialFor(sub);
+        uint32_t shown = 1u << sub;
+        if (merged) {
+            for (int other = sub + 1; other < parts; ++other)
+                if (sameDraw(m, _run[other])) shown |= 1u << other;
+            range = {0, static_cast<uint32_t>(mesh.indices.size())};
+        }
+        done |= shown;
+        // A sub-mesh drawn alone names its own material's slot: w takes its part back off.
+        float offset = 0;
+        if (!merged) {
+            _run.assign(1, m);
+            slot = RunSlot(out);
+            offset = static_cast<float>(sub);
+        }
+        inst.params = Vec4(static_cast<float>(slot % FrameData::MaterialsPerPage),
+                           r.receiveShadows ? 1.0f : 0.0f, static_cast<float>(all & ~shown), offset);
+        Item item{&mesh,
+                  merged ? -1 : sub,
+                  range.firstIndex,
+                  range.indexCount,
+                  m,
+                  inst,
+                  depth,
+                  morph,
+                  stateOf(m),
+                  static_cast<int>(slot / FrameData::MaterialsPerPage)};
+        if (m->transparent) {
+            _transparent.push_back(item);
+            continue;
+        }
+        // Opaque parts go by their far side: a small part in front of a large one (a cup on the
+        // road, the road on the ground) is drawn first.
+        Item front = item;
+        front.depth += extent;
+        _opaque.push_back(front);
+        if (casts) {
+            _casters.push_back(item);
+            out.casterBounds.Encapsulate(bounds);
+        }
+    }
 }
 
 void FrameBuilder::Build(Scene& scene, int width, int height, FrameData& out) {
@@ -187,68 +308,28 @@ void FrameBuilder::Build(Scene& scene, int width, int height, FrameData& out) {
     _transparent.clear();
     _casters.clear();
     _slots.clear();
+    _runs.clear();
     RenderRegistry& registry = RenderRegistry::Of(scene);
     float shadowRange = QualitySettings::Current().shadowDistance;
     for (MeshRenderer* r : registry.meshRenderers) {
         const Mesh* mesh = r->DrawMesh();
         if (!mesh || mesh->indices.empty()) continue;
-        Bounds bounds = r->GetBounds();
-        if (!out.frustum.Intersects(bounds)) {
-            ++out.culledRenderers;
-            continue;
-        }
-        ++out.visibleRenderers;
-        InstanceData inst;
-        inst.model = r->GetObject().LocalToWorld();
-        bool morph = false;
-        if (r->IsSkinned()) {
-            auto* s = static_cast<SkinnedMeshRenderer*>(r);
-            if (s->BlendsOnGpu() && mesh->BlendShapeCount() > 0) {
-                inst.weights = s->GpuWeights();
-                morph = true;
-            }
-        }
-        float depth = glm::dot(bounds.Center() - out.cameraPosition, out.cameraForward);
-        bool casts =
-            r->castShadows && out.light.shadows > 0 && depth < shadowRange + glm::length(bounds.Extents());
-        for (int sub = 0; sub < mesh->SubMeshCount(); ++sub) {
-            if (mesh->GetSubMesh(sub).indexCount == 0) continue;
-            const Material* m = r->MaterialFor(sub);
-            uint32_t slot = Slot(m, out);
-            inst.params = Vec4(static_cast<float>(slot % FrameData::MaterialsPerPage),
-                               r->receiveShadows ? 1.0f : 0.0f, 0, 0);
-            // Textured materials draw alone (one texture per draw); so does each side mode.
-            uint64_t state =
-                (m->HasTexture() ? m->Id() << 2 : 0) | (m->doubleSided ? 2u : 0u) | (morph ? 1u : 0u);
-            Item item{mesh,  sub,   m,     inst,
-                      depth, morph, state, static_cast<int>(slot / FrameData::MaterialsPerPage)};
-            if (m->transparent) {
-                _transparent.push_back(item);
-            } else {
-                // Opaque parts go by their far side: a small part in front of a large one (a
-                // cup on the road, the road on the ground) is drawn first.
-                Item front = item;
-                front.depth += glm::length(bounds.Extents());
-                _opaque.push_back(front);
-            }
-            if (casts && !m->transparent) {
-                _casters.push_back(item);
-                out.casterBounds.Encapsulate(bounds);
-            }
-        }
+        AddRenderer(*r, *mesh, out, shadowRange);
     }
 
     // Opaque: grouped by batch, near to far inside a batch, and the batches by their nearest
     // instance, so the depth test turns away hidden pixels before they are shaded.
-    auto key = [](const Item& a) { return std::make_tuple(a.state, a.page, a.mesh->Id(), a.subMesh); };
+    auto key = [](const Item& a) {
+        return std::make_tuple(a.state, a.page, a.mesh->Id(), a.firstIndex, a.indexCount);
+    };
     std::sort(_opaque.begin(), _opaque.end(), [&](const Item& a, const Item& b) {
         auto ka = key(a), kb = key(b);
         if (ka != kb) return ka < kb;
         return a.depth < b.depth;
     });
     std::stable_sort(_casters.begin(), _casters.end(), [](const Item& a, const Item& b) {
-        return std::make_tuple(a.mesh->Id(), a.subMesh, a.morph) <
-               std::make_tuple(b.mesh->Id(), b.subMesh, b.morph);
+        return std::make_tuple(a.mesh->Id(), a.firstIndex, a.indexCount, a.morph, a.page) <
+               std::make_tuple(b.mesh->Id(), b.firstIndex, b.indexCount, b.morph, b.page);
     });
     Emit(_opaque.data(), _opaque.size(), out.instances, out.opaque, true);
     std::stable_sort(out.opaque.begin(), out.opaque.end(),

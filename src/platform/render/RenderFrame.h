@@ -3,8 +3,11 @@
 //
 // Materials travel with the instances: every material of the frame has a slot in the frame's
 // palette (`materials`), and each instance names its slot, so one draw serves every instance of
-// a mesh whatever their colours. A batch is one (mesh, sub-mesh, draw state) where the draw
-// state is what a draw call cannot vary per instance: a texture, double-sidedness, morphing.
+// a mesh whatever their colours. A mesh of several sub-meshes draws them in one call: each
+// vertex knows its sub-mesh (its part), the instance names the first of a run of slots (one per
+// part) and a mask of the parts another draw shows (a see-through layer, a textured part).
+// A batch is one (mesh, index range, draw state) where the draw state is what a draw call
+// cannot vary per instance: a texture, double-sidedness, morphing.
 //   - Opaque batches near to far (by their nearest instance), instances near to far inside.
 //   - See-through batches: one per (sort order, mesh, sub-mesh, state), its instances back to
 //     front inside it; batches by the material's sort order, then farthest first. A part that
@@ -20,6 +23,7 @@
 #include "platform/render/Lighting.h"
 
 #include <cstdint>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -30,17 +34,21 @@ class Camera;
 class Mesh;
 class Material;
 class TextMesh;
+class MeshRenderer;
 class ParticleSystem;
 
 struct InstanceData {
     Mat4 model{1.0f};
     Vec4 weights{0.0f}; // blend-shape weights 0..1 for the GPU-blended shapes
-    Vec4 params{0.0f};  // x: the material's palette slot, y: 1 when it receives shadows
+    // x: the palette slot of part 0 (part k uses the slot x + k - w), y: 1 when it receives
+    // shadows, z: the mask of parts this draw hides, w: the part of a sub-mesh drawn alone
+    Vec4 params{0.0f};
 };
 
 struct DrawBatch {
     const Mesh* mesh = nullptr;
-    int subMesh = 0;
+    int subMesh = 0; // -1: the parts its instances' masks leave
+    uint32_t firstIndex = 0, indexCount = 0;
     // The first instance's material: what the batch shares (texture, sides, see-through).
     const Material* material = nullptr;
     uint32_t firstInstance = 0;
@@ -72,8 +80,11 @@ struct FrameData {
     LightData light;
     Frustum frustum;
 
-    // Materials by palette slot; instance slots count from their batch's page.
+    // Materials by palette slot (nullptr: a slot left free so a run does not cross a page);
+    // instance slots count from their batch's page.
     static constexpr int MaterialsPerPage = 128;
+    // Sub-meshes one draw can show; a mesh with more draws each sub-mesh alone.
+    static constexpr int MaxParts = 24;
     std::vector<const Material*> materials;
     std::vector<InstanceData> instances;       // for opaque and transparent batches
     std::vector<InstanceData> shadowInstances; // for shadow batches
@@ -102,6 +113,7 @@ private:
     struct Item {
         const Mesh* mesh;
         int subMesh;
+        uint32_t firstIndex, indexCount;
         const Material* material;
         InstanceData instance;
         float depth;
@@ -109,7 +121,9 @@ private:
         uint64_t state; // what a draw cannot vary per instance
         int page;
     };
-    uint32_t Slot(const Material* material, FrameData& out);
+    // The first slot of a run holding `_run` in order, inside one page.
+    uint32_t RunSlot(FrameData& out);
+    void AddRenderer(MeshRenderer& r, const Mesh& mesh, FrameData& out, float shadowRange);
     // Appends items as batches, merging each into the batch before when they share it.
     void Emit(const Item* items, size_t count, std::vector<InstanceData>& instances,
               std::vector<DrawBatch>& batches, bool withState);
@@ -118,6 +132,8 @@ private:
 
     std::vector<Item> _opaque, _transparent, _casters;
     std::unordered_map<const Material*, uint32_t> _slots;
+    std::map<std::vector<const Material*>, uint32_t> _runs;
+    std::vector<const Material*> _run;
     struct Group {
         float farthest;
         size_t first, count; // a run of _transparent after sorting by key

@@ -216,7 +216,7 @@ TEST_F(RenderSceneTest, DrawCallsStayFlatAsTheStackGrows) {
         }
         renderer.Render(*scene, 540, 960);
         callsAt[run] = renderer.Stats().drawCalls;
-        EXPECT_EQ(renderer.Stats().instances, cups[run] * 4); // a glass and three liquid layers each
+        EXPECT_EQ(renderer.Stats().instances, cups[run] * 2); // a glass and its three liquid layers
     }
     EXPECT_EQ(callsAt[0], callsAt[1]);
     EXPECT_LE(callsAt[1], 8);
@@ -273,6 +273,106 @@ TEST_F(RenderSceneTest, MaterialsTravelWithInstancesAndSeeThroughPartsDrawFarFir
     EXPECT_EQ(material(f.instances[boxes.firstInstance + 4]), ice.get());
     EXPECT_EQ(renderer.Stats().transparentDrawCalls, 2);
     EXPECT_EQ(renderer.Stats().transparentParts, 6);
+}
+
+TEST_F(RenderSceneTest, AMeshOfSeveralSubMeshesDrawsOncePerPassEachPartInItsOwnMaterial) {
+    MakeCamera(Vec3(0, 6, -12), Vec3(25, 0, 0));
+    SceneObject& sun = scene->CreateObject("Sun");
+    sun.SetEulerAngles(Vec3(50, 30, 0));
+    sun.AddComponent<Light>().shadows = Light::Shadows::Soft;
+    QualitySettings::SetQualityLevel(3);
+    auto lime = std::make_shared<Material>(), orange = std::make_shared<Material>();
+    auto glass = std::make_shared<Material>(), striped = std::make_shared<Material>();
+    glass->transparent = true;
+    striped->texture.pattern = TextureDesc::Pattern::Stripes;
+    auto liquid = LiquidMesh(); // three layers, sub-meshes 0..2
+    struct Cup {
+        std::vector<std::shared_ptr<Material>> layers;
+        uint32_t opaqueHides;
+        std::vector<uint32_t> seeThroughHides; // none when it has no see-through part
+    };
+    const Cup cups[] = {
+        {{lime, orange, glass}, 0b100, {0b011}},
+        {{lime, lime, lime}, 0b000, {}},
+        {{orange, glass, glass}, 0b110, {0b001}},
+    };
+    std::vector<MeshRenderer*> renderers;
+    for (size_t i = 0; i < std::size(cups); ++i) {
+        MeshRenderer& r = MakeRenderer("Cup", liquid, Vec3(0, 0, 2.0f * i));
+        r.materials.clear();
+        for (auto& m : cups[i].layers)
+            r.materials.push_back({"", m});
+        renderers.push_back(&r);
+    }
+    MeshRenderer& odd = MakeRenderer("Striped", liquid, Vec3(3, 0, 0));
+    odd.materials = {{"", lime}, {"", striped}, {"", lime}};
+
+    NullRenderer renderer;
+    renderer.Render(*scene, 540, 960);
+    const FrameData& f = renderer.LastFrame();
+    // One opaque draw for the three cups, one for the striped part (a texture draws alone), one
+    // see-through draw; the shadow map takes every opaque part in one draw.
+    ASSERT_EQ(f.opaque.size(), 2u);
+    ASSERT_EQ(f.transparent.size(), 1u);
+    ASSERT_EQ(f.shadowCasters.size(), 1u);
+    for (const DrawBatch& b : f.opaque) {
+        EXPECT_EQ(b.firstIndex, 0u);
+        EXPECT_EQ(b.indexCount, liquid->indices.size());
+    }
+    auto instancesAt = [&](const InstanceData& inst) {
+        std::vector<const Material*> parts;
+        for (int k = 0; k < 3; ++k)
+            parts.push_back(f.materials[static_cast<size_t>(inst.params.x - inst.params.w) + k]);
+        return parts;
+    };
+    auto masksOf = [&](const std::vector<DrawBatch>& batches, const std::vector<InstanceData>& instances,
+                       Vec3 at) {
+        std::vector<uint32_t> masks;
+        for (const DrawBatch& b : batches)
+            for (uint32_t i = 0; i < b.instanceCount; ++i) {
+                const InstanceData& inst = instances[b.firstInstance + i];
+                if (glm::length(Vec3(inst.model[3]) - at) < 1e-4f) masks.push_back(uint32_t(inst.params.z));
+            }
+        return masks;
+    };
+    for (size_t i = 0; i < std::size(cups); ++i) {
+        Vec3 at(0, 0, 2.0f * i);
+        const Cup& cup = cups[i];
+        std::vector<uint32_t> opaque = masksOf(f.opaque, f.instances, at);
+        ASSERT_EQ(opaque.size(), 1u) << i;
+        EXPECT_EQ(opaque[0], cup.opaqueHides) << i;
+        EXPECT_EQ(masksOf(f.shadowCasters, f.shadowInstances, at), opaque) << i;
+        EXPECT_EQ(masksOf(f.transparent, f.instances, at), cup.seeThroughHides) << i;
+    }
+    // Each instance's run of slots holds its renderer's materials in sub-mesh order.
+    for (const DrawBatch& b : f.opaque)
+        for (uint32_t i = 0; i < b.instanceCount; ++i) {
+            const InstanceData& inst = f.instances[b.firstInstance + i];
+            for (MeshRenderer* r : renderers)
+                if (glm::length(Vec3(inst.model[3]) - r->GetObject().Position()) < 1e-4f)
+                    EXPECT_EQ(instancesAt(inst),
+                              (std::vector<const Material*>{r->MaterialFor(0), r->MaterialFor(1),
+                                                            r->MaterialFor(2)}));
+        }
+    std::vector<uint32_t> stripedMasks = masksOf(f.opaque, f.instances, Vec3(3, 0, 0));
+    std::sort(stripedMasks.begin(), stripedMasks.end());
+    EXPECT_EQ(stripedMasks, (std::vector<uint32_t>{0b010, 0b101}));
+    QualitySettings::SetQualityLevel(QualitySettings::DefaultLevel);
+}
+
+TEST(MeshParts, AVertexTwoSubMeshesShareIsSplitSoEachVertexHasOnePart) {
+    Mesh quad;
+    quad.positions = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    quad.indices = {0, 1, 2, 0, 2, 3};
+    quad.subMeshes = {{0, 3}, {3, 3}};
+    quad.MarkChanged();
+    PartedVertices v = SplitVerticesByPart(quad);
+    ASSERT_EQ(v.indices.size(), 6u);
+    ASSERT_EQ(v.source.size(), 6u); // vertices 0 and 2 copied for the second triangle
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(v.source[v.indices[i]], quad.indices[i]) << i;
+        EXPECT_EQ(v.part[v.indices[i]], i < 3 ? 0 : 1) << i;
+    }
 }
 
 TEST_F(RenderSceneTest, ShadowCastersFollowTheQualityLevelsCap) {

@@ -97,6 +97,7 @@ struct MeshVertex {
     float normal[3];
     float uv[2];
     uint32_t color;
+    float part; // its sub-mesh
 };
 
 struct GpuMesh {
@@ -423,13 +424,16 @@ GpuMesh* GlRenderer::Upload(const Mesh& mesh) {
         glGenBuffers(1, &g.ibo);
     }
     g.version = mesh.Version();
-    std::vector<MeshVertex> verts(mesh.positions.size());
-    for (size_t i = 0; i < verts.size(); ++i) {
+    PartedVertices parted = SplitVerticesByPart(mesh);
+    std::vector<MeshVertex> verts(parted.source.size());
+    for (size_t v = 0; v < verts.size(); ++v) {
+        size_t i = parted.source[v];
         const Vec3& p = mesh.positions[i];
         Vec3 n = i < mesh.normals.size() ? mesh.normals[i] : Vec3(0, 1, 0);
         Vec2 uv = i < mesh.uvs.size() ? mesh.uvs[i] : Vec2(0.0f);
         Color c = i < mesh.colors.size() ? mesh.colors[i] : Color(1.0f);
-        verts[i] = MeshVertex{{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y}, PackColor(c)};
+        verts[v] = MeshVertex{
+            {p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y}, PackColor(c), static_cast<float>(parted.part[v])};
     }
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
@@ -446,15 +450,20 @@ GpuMesh* GlRenderer::Upload(const Mesh& mesh) {
     glEnableVertexAttribArray(GlShaders::AColor);
     glVertexAttribPointer(GlShaders::AColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, s,
                           (void*)offsetof(MeshVertex, color));
+    glEnableVertexAttribArray(GlShaders::APart);
+    glVertexAttribPointer(GlShaders::APart, 1, GL_FLOAT, GL_FALSE, s, (void*)offsetof(MeshVertex, part));
     g.shapes = std::min(mesh.BlendShapeCount(), 4);
     if (g.shapes > 0) {
         if (!g.deltas) glGenBuffers(1, &g.deltas);
-        std::vector<float> d(mesh.positions.size() * 12, 0.0f);
+        std::vector<float> d(verts.size() * 12, 0.0f);
         for (int k = 0; k < g.shapes; ++k) {
             const auto& shape = mesh.blendShapes[k];
-            for (size_t i = 0; i < mesh.positions.size() && i < shape.deltaPositions.size(); ++i)
+            for (size_t v = 0; v < verts.size(); ++v) {
+                size_t i = parted.source[v];
+                if (i >= shape.deltaPositions.size()) continue;
                 for (int c = 0; c < 3; ++c)
-                    d[i * 12 + k * 3 + c] = shape.deltaPositions[i][c];
+                    d[v * 12 + k * 3 + c] = shape.deltaPositions[i][c];
+            }
         }
         glBindBuffer(GL_ARRAY_BUFFER, g.deltas);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.size() * sizeof(float)), d.data(),
@@ -470,8 +479,8 @@ GpuMesh* GlRenderer::Upload(const Mesh& mesh) {
         }
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
-                 mesh.indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(parted.indices.size() * sizeof(uint32_t)),
+                 parted.indices.data(), GL_STATIC_DRAW);
     for (int k = GlShaders::IModel0; k <= GlShaders::IParams; ++k) {
         glEnableVertexAttribArray(k);
         glVertexAttribDivisor(k, 1);
@@ -568,6 +577,7 @@ void GlRenderer::UploadMaterials(const FrameData& f) {
     size_t pages = (f.materials.size() + perPage - 1) / perPage;
     _materialData.assign(std::max<size_t>(pages, 1) * perPage * vec4s * 4, 0.0f);
     for (size_t i = 0; i < f.materials.size(); ++i) {
+        if (!f.materials[i]) continue; // a slot left free before a page
         const Material& m = *f.materials[i];
         float* v = &_materialData[i * vec4s * 4];
         const float values[vec4s * 4] = {m.color.r,
@@ -618,8 +628,7 @@ void GlRenderer::DrawBatches(const std::vector<DrawBatch>& batches, GLuint insta
     if (!shadow) _boundMesh = nullptr; // another pass may have bound its own program
     for (const DrawBatch& b : batches) {
         GpuMesh* g = Upload(*b.mesh);
-        Mesh::SubMesh sub = b.mesh->GetSubMesh(b.subMesh);
-        if (sub.indexCount == 0) continue;
+        if (b.indexCount == 0) continue;
         if (!shadow) {
             BindMaterialPage(b.palettePage);
             if (b.state != boundState) {
@@ -639,12 +648,12 @@ void GlRenderer::DrawBatches(const std::vector<DrawBatch>& batches, GLuint insta
         }
         glBindVertexArray(g->vao);
         PointInstances(instanceBuffer, b.firstInstance);
-        glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT,
-                                (void*)(uintptr_t)(sub.firstIndex * sizeof(uint32_t)),
+        glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,
+                                (void*)(uintptr_t)(b.firstIndex * sizeof(uint32_t)),
                                 static_cast<GLsizei>(b.instanceCount));
         ++_stats.drawCalls;
         if (shadow) ++_stats.shadowDrawCalls;
-        _stats.triangles += static_cast<int>(sub.indexCount / 3 * b.instanceCount);
+        _stats.triangles += static_cast<int>(b.indexCount / 3 * b.instanceCount);
         if (!shadow) _stats.instances += static_cast<int>(b.instanceCount);
         if (!shadow && b.material->transparent) {
             ++_stats.transparentDrawCalls;

@@ -12,7 +12,8 @@ enum MeshAttrib {
     ADelta0 = 4, // four blend-shape deltas: 4..7
     IModel0 = 8, // instance matrix columns: 8..11
     IWeights = 12,
-    IParams = 13, // the material's palette slot, receives shadows
+    IParams = 13, // the palette slot, receives shadows, hidden parts, own part
+    APart = 14,   // the vertex's sub-mesh
 };
 
 // The frame's material palette: a uniform block of MaterialsPerPage materials, MaterialVec4s
@@ -38,6 +39,7 @@ layout(location = 10) in vec4 iModel2;
 layout(location = 11) in vec4 iModel3;
 layout(location = 12) in vec4 iWeights;
 layout(location = 13) in vec4 iParams;
+layout(location = 14) in float aPart;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 out vec3 vWorld;
@@ -68,7 +70,8 @@ void main() {
     mat3 m = mat3(model);
     mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
     vNormal = cofactor * aNormal * sign(dot(m[0], cofactor[0]));
-    int at = int(iParams.x + 0.5) * 6;
+    int part = int(aPart + 0.5);
+    int at = int(iParams.x + aPart - iParams.w + 0.5) * 6;
     vec4 surface = uMaterials[at + 3];
     vec4 flags = uMaterials[at + 4];
     vEmission = vec4(uMaterials[at + 1].rgb, surface.z);
@@ -84,6 +87,8 @@ void main() {
     vShadow = uLightViewProj * world;
 #endif
     gl_Position = uViewProj * world;
+    // A part another draw shows: every corner of its triangles lands on one point off screen.
+    if (part < 24 && ((int(iParams.z + 0.5) >> part) & 1) != 0) gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
 }
 )";
 
@@ -209,10 +214,14 @@ layout(location = 9) in vec4 iModel1;
 layout(location = 10) in vec4 iModel2;
 layout(location = 11) in vec4 iModel3;
 layout(location = 12) in vec4 iWeights;
+layout(location = 13) in vec4 iParams;
+layout(location = 14) in float aPart;
 uniform mat4 uViewProj;
 void main() {
     vec3 p = aPosition + aDelta0 * iWeights.x + aDelta1 * iWeights.y + aDelta2 * iWeights.z + aDelta3 * iWeights.w;
     gl_Position = uViewProj * (mat4(iModel0, iModel1, iModel2, iModel3) * vec4(p, 1.0));
+    int part = int(aPart + 0.5);
+    if (part < 24 && ((int(iParams.z + 0.5) >> part) & 1) != 0) gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
 }
 )";
 
