@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace Engine {
@@ -311,9 +312,23 @@ void FrameBuilder::Build(Scene& scene, int width, int height, FrameData& out) {
     _runs.clear();
     RenderRegistry& registry = RenderRegistry::Of(scene);
     float shadowRange = QualitySettings::Current().shadowDistance;
+    // Past the end of linear fog a part is the fog's colour all over, which the scene's horizon
+    // matches: it is left out rather than shaded (a long stack reaches far into the fog).
+    const RenderSettingsData& fog = out.settings;
+    float fogFar = fog.fog && fog.fogMode == RenderSettingsData::FogMode::Linear && fog.fogEnd > fog.fogStart
+                       ? fog.fogEnd
+                       : std::numeric_limits<float>::infinity();
+    auto fogged = [&](const Bounds& b) {
+        Vec3 nearest = glm::clamp(out.cameraPosition, b.min, b.max);
+        return glm::length(nearest - out.cameraPosition) > fogFar;
+    };
     for (MeshRenderer* r : registry.meshRenderers) {
         const Mesh* mesh = r->DrawMesh();
         if (!mesh || mesh->indices.empty()) continue;
+        if (fogged(r->GetBounds())) {
+            ++out.culledRenderers;
+            continue;
+        }
         AddRenderer(*r, *mesh, out, shadowRange);
     }
 

@@ -187,6 +187,38 @@ TEST_F(RenderSceneTest, FrameCullsRenderersOutsideTheCameraView) {
     ASSERT_EQ(renderer.LastFrame().opaque.size(), 1u);
 }
 
+TEST_F(RenderSceneTest, PartsWhollyPastTheEndOfLinearFogAreCulled) {
+    using Mode = RenderSettingsData::FogMode;
+    // A unit box ahead of a camera at the origin, its near face at `distance - 0.5`; fog ends at 50.
+    struct Case {
+        bool fog;
+        Mode mode;
+        float distance;
+        bool drawn;
+    } cases[] = {
+        {true, Mode::Linear, 40, true},
+        {true, Mode::Linear, 50.4f, true}, // its near face is in the fog
+        {true, Mode::Linear, 51, false},
+        {true, Mode::Linear, 300, false},
+        {true, Mode::Exponential, 300, true}, // never wholly fogged
+        {false, Mode::Linear, 300, true},
+    };
+    MakeCamera(Vec3(0));
+    auto& settings = scene->CreateObject("Settings").AddComponent<RenderSettings>();
+    settings.fogStart = 20;
+    settings.fogEnd = 50;
+    MeshRenderer& box = MakeRenderer("Box", Gen(R"({"generator": "box"})"), Vec3(0));
+    NullRenderer renderer;
+    for (const Case& c : cases) {
+        settings.fog = c.fog;
+        settings.fogMode = c.mode;
+        box.GetObject().SetPosition(Vec3(0, 0, c.distance));
+        renderer.Render(*scene, 540, 960);
+        EXPECT_EQ(renderer.Stats().visibleRenderers, c.drawn ? 1 : 0)
+            << "fog " << c.fog << " mode " << int(c.mode) << " at " << c.distance;
+    }
+}
+
 // ---------------------------------------------------------------- batching
 
 TEST_F(RenderSceneTest, DrawCallsStayFlatAsTheStackGrows) {

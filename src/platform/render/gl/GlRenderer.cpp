@@ -895,6 +895,9 @@ void GlRenderer::Render(Scene& scene, int width, int height) {
         glDepthMask(GL_FALSE);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        // See-through parts take no shadows: faint on glass, and their pixels are drawn over
+        // and over where a stack of glasses lines up.
+        _meshVariant = MeshVariant(0, false, fog);
         DrawBatches(f.transparent, _instanceBuffer, false);
 
         // Labels go after the glass: they sit on or in front of the gates' translucent panels.

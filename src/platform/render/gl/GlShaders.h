@@ -121,7 +121,7 @@ uniform vec4 uFog;       // start, end, density
 uniform vec3 uFogColor;
 #endif
 
-#if SHADOWS > 0
+#if SHADOWS == 2
 // Four depth tests blended by the position between texel centres: a clean edge one texel wide
 // instead of the map's stair steps, whatever filtering the device gives depth textures.
 float ShadowTap(vec2 uv, float ref, float texel) {
@@ -134,7 +134,9 @@ float ShadowTap(vec2 uv, float ref, float texel) {
     float e = texture(uShadowMap, vec3(c + vec2(texel), ref));
     return mix(mix(a, b, f.x), mix(d, e, f.x), f.y);
 }
+#endif
 
+#if SHADOWS > 0
 // Written without early returns: a rasteriser on the CPU runs every side of a branch anyway.
 float ShadowAt(vec3 n) {
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
@@ -142,7 +144,9 @@ float ShadowAt(vec3 n) {
     float ref = p.z - uShadow.w * (1.0 + 3.0 * slope);
     float texel = uShadow.z;
 #if SHADOWS == 1
-    float lit = ShadowTap(p.xy, ref, texel);
+    // Hard: one filtered depth test (four texels compared and blended where the device filters
+    // depth textures, as GL ES 3 devices and WebGL 2 do).
+    float lit = texture(uShadowMap, vec3(p.xy, ref));
 #else
     // Soft: a 3x3 spread of smooth taps, a penumbra a few texels wide.
     float lit = 0.0;
