@@ -113,6 +113,8 @@ void RunDebugActions(const Engine::AppOptions& options, int64_t frame) {
 
 int ValidateContent() {
     Engine::LogCapture capture(/*silence*/ false);
+    // Every asset a file names is loaded with it, so each problem is found in this one pass.
+    Engine::Resources::SetLoadOnFirstUse(false);
     int files = 0;
     for (const std::string& path : Engine::Resources::List()) {
         ++files;

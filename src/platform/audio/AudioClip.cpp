@@ -99,6 +99,10 @@ std::shared_ptr<AudioClip> AudioClip::FromFloats(std::string name, int sampleRat
     return std::make_shared<AudioClip>(std::move(name), sampleRate, channels, std::move(pcm));
 }
 
+bool AudioClip::AssetExists(std::string_view path) {
+    return Resources::FindFile(std::string(path) + ".ogg") || Resources::FindFile(path);
+}
+
 std::shared_ptr<AudioClip> AudioClip::LoadAsset(std::string_view path) {
     std::string where = "content/" + std::string(path);
     std::string ogg = std::string(path) + ".ogg";

@@ -52,6 +52,8 @@ public:
     static constexpr double kMaxRenderedSeconds = 30;
     // For Resources::Load<AudioClip>; logs one error line and returns nullptr on failure.
     static std::shared_ptr<AudioClip> LoadAsset(std::string_view path);
+    // A recording (path.ogg) or a synthesiser description (path.json) is there.
+    static bool AssetExists(std::string_view path);
     // Decodes an Ogg Vorbis file held in memory; more than two channels are mixed down to stereo.
     static std::shared_ptr<AudioClip> FromOggVorbis(std::string_view bytes, std::string name);
     static std::shared_ptr<AudioClip> FromSamples(std::string name, int sampleRate, int channels,

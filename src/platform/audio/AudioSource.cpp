@@ -84,7 +84,7 @@ void AudioSource::Play() {
             if (shot.voice.Valid()) AudioMixer::Backend().Resume(shot.voice.id);
     _paused = false;
     _time = 0;
-    _playing = clip.asset;
+    _playing = clip.asset.Shared();
     if (_playing && _playing->FrameCount() == 0) _playing.reset();
     if (!_playing) return;
     _startedFrame = CurrentFrame();

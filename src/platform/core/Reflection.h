@@ -120,20 +120,76 @@ std::string EnumToString(E value) {
 
 // ---------------------------------------------------------------- assets
 
-// A reference to a loaded asset by its resource path ("Data/GameSettings").
+// Loads an asset by path through the resource loader; declared here, defined in Resources.h.
+template <class T>
+std::shared_ptr<T> LoadAssetForField(const std::string& path, LoadContext& ctx);
+// The same for an asset first used after its file was read: nothing, logged once, when it fails.
+template <class T>
+std::shared_ptr<T> LoadDeferredAsset(const std::string& path);
+// Whether an asset can be looked for without loading it (its file is there); in Resources.h.
+template <class T>
+bool AssetExists(const std::string& path);
+// Whether content reads leave their assets to be loaded on first use (see Resources).
+bool AssetsLoadOnFirstUse();
+
+// The asset an AssetRef holds, used as a shared pointer. Content reads leave it pending (a path)
+// and the first use loads it, so a file read at start-up costs only the assets that are shown.
+template <class T>
+class LazyAsset {
+public:
+    LazyAsset() = default;
+    LazyAsset(std::nullptr_t) {}
+    LazyAsset(std::shared_ptr<T> value) : _value(std::move(value)) {}
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    LazyAsset(std::shared_ptr<U> value) : _value(std::move(value)) {}
+    LazyAsset& operator=(std::shared_ptr<T> value) {
+        _value = std::move(value);
+        _pending.clear();
+        return *this;
+    }
+    LazyAsset& operator=(std::nullptr_t) { return *this = std::shared_ptr<T>(); }
+
+    // Loads `path` on first use instead of now.
+    void Defer(std::string path) {
+        _value.reset();
+        _pending = std::move(path);
+    }
+    bool IsPending() const { return !_pending.empty(); }
+
+    const std::shared_ptr<T>& Shared() const {
+        if (!_pending.empty()) {
+            std::string path = std::move(_pending);
+            _pending.clear();
+            _value = LoadDeferredAsset<T>(path);
+        }
+        return _value;
+    }
+    operator const std::shared_ptr<T>&() const { return Shared(); }
+    T* get() const { return Shared().get(); }
+    T* operator->() const { return Shared().get(); }
+    T& operator*() const { return *Shared(); }
+    explicit operator bool() const { return Shared() != nullptr; }
+    void reset() { *this = nullptr; }
+
+    friend bool operator==(const LazyAsset& a, const std::shared_ptr<T>& b) { return a.Shared() == b; }
+    friend bool operator==(const LazyAsset& a, const LazyAsset& b) { return a.Shared() == b.Shared(); }
+    friend bool operator==(const LazyAsset& a, std::nullptr_t) { return a.Shared() == nullptr; }
+
+private:
+    mutable std::shared_ptr<T> _value;
+    mutable std::string _pending;
+};
+
+// A reference to an asset by its resource path ("Data/GameSettings").
 template <class T>
 struct AssetRef {
     std::string path;
-    std::shared_ptr<T> asset;
+    LazyAsset<T> asset;
     T* Get() const { return asset.get(); }
     T* operator->() const { return asset.get(); }
     T& operator*() const { return *asset; }
     explicit operator bool() const { return asset != nullptr; }
 };
-
-// Loads an asset by path through the resource loader; declared here, defined in Resources.h.
-template <class T>
-std::shared_ptr<T> LoadAssetForField(const std::string& path, LoadContext& ctx);
 
 // ---------------------------------------------------------------- type info
 
@@ -626,6 +682,10 @@ struct FieldCodec<AssetRef<T>> {
             return false;
         }
         out.path = j.get<std::string>();
+        if (AssetsLoadOnFirstUse() && AssetExists<T>(out.path)) {
+            out.asset.Defer(out.path);
+            return true;
+        }
         out.asset = LoadAssetForField<T>(out.path, ctx);
         if (!out.asset) {
             error = "cannot load asset \"" + out.path + "\"";

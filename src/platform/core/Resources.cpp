@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 
 namespace Engine {
 
@@ -17,7 +18,9 @@ namespace {
 struct ResourceState {
     std::string root = "content";
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> cache;
-    std::vector<std::string> loading; // templates being loaded, to catch cycles
+    std::vector<std::string> loading;                         // templates being loaded, to catch cycles
+    std::set<std::pair<std::type_index, std::string>> failed; // deferred loads that failed
+    bool lazy = true;
 };
 ResourceState& State() {
     static ResourceState state;
@@ -179,6 +182,27 @@ std::vector<std::string> Resources::List(std::string_view folder) {
 
 void Resources::ClearCache() {
     State().cache.clear();
+    State().failed.clear();
+}
+
+void Resources::SetLoadOnFirstUse(bool lazy) {
+    State().lazy = lazy;
+}
+
+bool Resources::LoadsOnFirstUse() {
+    return State().lazy;
+}
+
+bool AssetsLoadOnFirstUse() {
+    return Resources::LoadsOnFirstUse();
+}
+
+bool Resources::HasFailed(const Key& key) {
+    return State().failed.contains(key);
+}
+
+void Resources::RememberFailure(const Key& key) {
+    State().failed.insert(key);
 }
 
 std::shared_ptr<void> Resources::FindCached(const Key& key) {

@@ -66,6 +66,21 @@ public:
             return Cached<T>(path, [&] { return T::LoadAsset(path); });
     }
 
+    // Assets named by content fields load when first used (the default), or at once while the
+    // content validator reads everything.
+    static void SetLoadOnFirstUse(bool lazy);
+    static bool LoadsOnFirstUse();
+    // Load<T> for an asset whose field was read earlier: a path that failed once (and was
+    // reported by its loader) is not tried again.
+    template <class T>
+    static std::shared_ptr<T> LoadDeferred(std::string_view path) {
+        auto key = std::make_pair(std::type_index(typeid(T)), std::string(path));
+        if (HasFailed(key)) return nullptr;
+        std::shared_ptr<T> value = Load<T>(path);
+        if (!value) RememberFailure(key);
+        return value;
+    }
+
     // Every content file path (without extension) below a folder ("" for all).
     static std::vector<std::string> List(std::string_view folder = "");
     static void ClearCache();
@@ -82,12 +97,29 @@ public:
 private:
     using Key = std::pair<std::type_index, std::string>;
     static std::shared_ptr<void> FindCached(const Key& key);
+    static bool HasFailed(const Key& key);
+    static void RememberFailure(const Key& key);
     static void StoreCached(const Key& key, std::shared_ptr<void> value);
 };
 
 template <class T>
 std::shared_ptr<T> LoadAssetForField(const std::string& path, LoadContext&) {
     return Resources::Load<T>(path);
+}
+
+template <class T>
+std::shared_ptr<T> LoadDeferredAsset(const std::string& path) {
+    return Resources::LoadDeferred<T>(path);
+}
+
+// A content file behind the path; types made in code or found another way say so with a static
+// `bool AssetExists(std::string_view path)`.
+template <class T>
+bool AssetExists(const std::string& path) {
+    if constexpr (requires { T::AssetExists(std::string_view(path)); })
+        return T::AssetExists(path);
+    else
+        return Resources::FindFile(path).has_value();
 }
 
 // Named physics/render layers, from the content file "Layers" ({"layers": ["Default", ...]}).

@@ -25,6 +25,7 @@ void Statics::ResetAll() {
     Random::Seed(12345);
     DeviceClock::UseSystemClock();
     Resources::ClearCache();
+    Resources::SetLoadOnFirstUse(true);
 }
 
 } // namespace Engine

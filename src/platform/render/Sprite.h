@@ -28,6 +28,9 @@ public:
     Vec4 border{0.0f}; // left, bottom, right, top in pixels (nine-slice)
 
     static std::shared_ptr<Sprite> LoadAsset(std::string_view path);
+    // Sprites are painted in code, not read from files: whether a name is known shows only when
+    // it is painted (and an unknown one is reported then).
+    static bool AssetExists(std::string_view) { return true; }
 };
 
 // The atlas is Size pixels wide and starts Size pixels tall; when a picture finds no room it

@@ -54,6 +54,13 @@ public:
 };
 TR_COMPONENT(Mover, "TestMover")
 
+class Holder : public Component {
+public:
+    AssetRef<Template> part;
+    static void Reflect(TypeBuilder<Holder>& t) { t.Field("part", &Holder::part); }
+};
+TR_COMPONENT(Holder, "TestHolder")
+
 class ContentTest : public Testing::SceneTest {
 protected:
     void SetUp() override {
@@ -281,6 +288,57 @@ TEST_F(ContentTest, NestedTemplateWithOverrides) {
     EXPECT_EQ(m->lives, 4);
     EXPECT_EQ(m->target.Get(), cup->Find("Glass"));
     EXPECT_FLOAT_EQ(cup->LocalPosition().z, 4.0f);
+}
+
+const char* kHolders = R"({"objects": [{"name": "Holders", "components": [
+    {"type": "TestHolder", "fields": {"part": "Cup"}},
+    {"type": "TestHolder", "fields": {"part": "Broken"}},
+    {"type": "TestHolder", "fields": {"part": "Missing"}}]}]})";
+
+TEST_F(ContentTest, AssetFieldsLoadWhenFirstUsedAndFailOnce) {
+    dir.Write("Cup.json", R"({"objects": [{"name": "Cup"}]})");
+    dir.Write("Broken.json", R"({"objects": [)");
+    dir.Write("Holders.json", kHolders);
+    LogCapture log;
+    auto tpl = Resources::LoadTemplate("Holders");
+    // A path with no file behind it is reported with the field, as it is read.
+    EXPECT_EQ(
+        log.Count(Log::Level::Error, "components[2](TestHolder).fields.part: cannot load asset \"Missing\""),
+        1);
+    const int atRead = log.Count(Log::Level::Error);
+    Ref<SceneObject> a = scene->Instantiate(*tpl);
+    Ref<SceneObject> b = scene->Instantiate(*tpl);
+    std::vector<Holder*> first, second;
+    a->GetComponents(first);
+    b->GetComponents(second);
+    ASSERT_EQ(first.size(), 3u);
+    ASSERT_EQ(second.size(), 3u);
+    // A broken file shows when it is first used, once however many copies of the field use it.
+    EXPECT_EQ(log.Count(Log::Level::Error, "content/Broken: malformed JSON"), 0);
+    EXPECT_FALSE(first[1]->part);
+    EXPECT_FALSE(second[1]->part);
+    EXPECT_EQ(log.Count(Log::Level::Error, "content/Broken: malformed JSON"), 1);
+    // Every copy finds the same loaded asset.
+    ASSERT_TRUE(first[0]->part && first[0]->part->Root());
+    EXPECT_EQ(first[0]->part->Root()->Name(), "Cup");
+    EXPECT_EQ(first[0]->part.Get(), second[0]->part.Get());
+    EXPECT_FALSE(first[2]->part);
+    EXPECT_EQ(log.Count(Log::Level::Error), atRead + 1);
+}
+
+TEST_F(ContentTest, EagerLoadingReportsEveryAssetAsTheFileIsRead) {
+    dir.Write("Cup.json", R"({"objects": [{"name": "Cup"}]})");
+    dir.Write("Broken.json", R"({"objects": [)");
+    dir.Write("Holders.json", kHolders);
+    Resources::SetLoadOnFirstUse(false);
+    LogCapture log;
+    auto tpl = Resources::LoadTemplate("Holders");
+    EXPECT_EQ(log.Count(Log::Level::Error, "content/Broken: malformed JSON"), 1);
+    EXPECT_EQ(log.Count(Log::Level::Error, "cannot load asset \"Broken\""), 1);
+    EXPECT_EQ(log.Count(Log::Level::Error, "cannot load asset \"Missing\""), 1);
+    auto* holder = tpl->Root()->GetComponent<Holder>();
+    ASSERT_TRUE(holder->part);
+    EXPECT_FALSE(holder->part.asset.IsPending());
 }
 
 TEST_F(ContentTest, PathsCannotLeaveTheContentFolder) {

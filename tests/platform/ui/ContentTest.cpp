@@ -86,11 +86,13 @@ TEST_F(UiContentTest, BadWidgetFieldsAreReportedAndSkipped) {
     LogCapture log;
     LoadContext ctx("Bad");
     auto tmpl = Template::FromJson(Json::parse(json), "Bad", ctx);
-    EXPECT_EQ(ctx.errors, 4);
+    // Sprites are painted when first used, so an unknown name is reported then.
+    EXPECT_EQ(ctx.errors, 3);
     auto bad = scene->Instantiate(*tmpl);
     RectTransform* r = bad->GetComponent<RectTransform>();
     EXPECT_EQ(r->SizeDelta(), Vec2(100, 100)); // the default stays
     EXPECT_EQ(bad->GetComponent<Image>()->GetSprite(), nullptr);
+    EXPECT_EQ(log.Count(Log::Level::Error, "sprite \"NoSuchSprite\": no sprite of that name"), 1);
     EXPECT_EQ(bad->GetComponent<Text>()->alignment, TextAnchor::MiddleCenter);
     // A canvas without its rectangle says so once and the frame goes on.
     scene->CreateObject("Lonely").AddComponent<Canvas>();
