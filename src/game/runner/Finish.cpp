@@ -28,6 +28,22 @@ using Engine::SceneObject;
 using Engine::Tween;
 using Engine::Vec3;
 
+namespace {
+std::vector<Engine::Ref<Finish>>& ClimbingBoards() {
+    static std::vector<Engine::Ref<Finish>> boards;
+    return boards;
+}
+} // namespace
+
+bool Finish::AnyClimbing(const Engine::Scene& scene) {
+    auto& boards = ClimbingBoards();
+    std::erase_if(boards, [](const Engine::Ref<Finish>& board) { return !board; });
+    return std::any_of(boards.begin(), boards.end(), [&scene](const Engine::Ref<Finish>& board) {
+        return board->GetObject().GetScene() == &scene && board->GetObject().ActiveInHierarchy() &&
+               !board->IsDestroyRequested();
+    });
+}
+
 void Finish::Reflect(Engine::TypeBuilder<Finish>& t) {
     t.Field("finishObjectType", &Finish::finishObjectType)
         .Field("cocktailPlatformPoints", &Finish::cocktailPlatformPoints)
@@ -140,6 +156,7 @@ void Finish::OnFinishEnd(IStackable& cup) {
 void Finish::OnVerticalBoard() {
     if (_fired) return;
     _fired = true;
+    ClimbingBoards().emplace_back(this);
     DisableOwnCollider();
     if (_playerController) _playerController->isActive = false;
     if (!_stacker || !_stacker->hand || !boardPoint) {

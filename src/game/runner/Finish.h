@@ -22,7 +22,8 @@
 
 namespace Engine {
 class Collider;
-}
+class Scene;
+} // namespace Engine
 
 namespace Game {
 
@@ -79,6 +80,9 @@ public:
     bool HasReachedStep() const { return _reachedStep; }
     // VerticalBoard: the runner has reached the board and its hand docks or climbs.
     bool IsClimbing() const { return finishObjectType == FinishObjectType::VerticalBoard && _fired; }
+    // Whether a board of this scene (active, not being destroyed) is climbing: read every frame
+    // during the finish, so it keeps the boards that fired instead of searching the scene.
+    static bool AnyClimbing(const Engine::Scene& scene);
 
     void OnCreate() override;
     void OnTriggerEnter(Engine::Collider& other) override;

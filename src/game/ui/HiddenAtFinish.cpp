@@ -21,9 +21,7 @@ bool HiddenAtFinish::Hidden() const {
     GameplayController* gameplay = manager ? manager->gameplayController.Get() : nullptr;
     CameraController* cameras = gameplay ? gameplay->cameraController.Get() : nullptr;
     if (!cameras || cameras->activeCameraType != CameraController::CameraType::FinishCamera) return false;
-    if (!fromClimb) return true;
-    const auto finishes = GetScene().FindComponents<Finish>();
-    return std::any_of(finishes.begin(), finishes.end(), [](const Finish* f) { return f->IsClimbing(); });
+    return !fromClimb || Finish::AnyClimbing(GetScene());
 }
 
 void HiddenAtFinish::OnEnable() {
