@@ -71,7 +71,7 @@ void Scene::Adopt(SceneObject& object, bool parentActive, std::vector<Component*
         c->_sequenceId = _nextSequence++;
         c->_sceneIndex = static_cast<int>(_components.size());
         _components.push_back(c.get());
-        _hooks.push_back(c->_frameHooks);
+        _hooks.push_back(SlotOf(*c));
         if (object._activeInHierarchy) active.push_back(c.get());
     }
     for (auto& child : object._children)
@@ -150,7 +150,7 @@ void Scene::OnComponentAdded(Component& c) {
     c._sequenceId = _nextSequence++;
     c._sceneIndex = static_cast<int>(_components.size());
     _components.push_back(&c);
-    _hooks.push_back(c._frameHooks);
+    _hooks.push_back(SlotOf(c));
     if (c._object->ActiveInHierarchy()) {
         std::vector<Component*> one{&c};
         CreateAndEnable(one);
@@ -172,9 +172,21 @@ void Scene::CreateAndEnable(std::vector<Component*>& components) {
     }
 }
 
+uint8_t Scene::SlotOf(const Component& c) {
+    const bool runs = c._started && c._enableCalled && !c._destroyRequested;
+    return static_cast<uint8_t>(c._frameHooks | (runs ? SlotRuns : 0));
+}
+
+void Scene::RefreshSlot(const Component& c) {
+    const auto index = static_cast<size_t>(c._sceneIndex);
+    if (c._sceneIndex >= 0 && index < _components.size() && _components[index] == &c)
+        _hooks[index] = SlotOf(c);
+}
+
 void Scene::Enable(Component& c) {
     SceneObject::StructureChanged();
     c._enableCalled = true;
+    RefreshSlot(c);
     c.OnEnable();
     if (!c._started) QueueStart(c);
 }
@@ -182,6 +194,7 @@ void Scene::Enable(Component& c) {
 void Scene::Disable(Component& c) {
     SceneObject::StructureChanged();
     c._enableCalled = false;
+    RefreshSlot(c);
     c.OnDisable();
     for (SceneModule* m : _modulesByOrder)
         m->OnComponentDisabled(c);
@@ -218,6 +231,7 @@ void Scene::RunPendingStarts() {
             // Inactive or disabled ones drop out; enabling queues them again.
             if (c->_started || c->_destroyRequested || !c->_enableCalled) continue;
             c->_started = true;
+            RefreshSlot(*c);
             c->OnStart();
         }
     }
@@ -245,8 +259,10 @@ bool Component::HasScene() const {
 
 void Scene::MarkDestroyRequested(SceneObject& o) {
     o._destroyRequested = true;
-    for (auto& c : o.Components())
+    for (auto& c : o.Components()) {
         static_cast<Object&>(*c)._destroyRequested = true;
+        if (o._scene) o._scene->RefreshSlot(*c);
+    }
     o.ComponentsChanged();
     for (auto& child : o.Children())
         MarkDestroyRequested(*child);
@@ -261,6 +277,7 @@ void Scene::Destroy(SceneObject& object) {
 void Scene::Destroy(Component& component) {
     if (component._destroyRequested) return;
     component._destroyRequested = true;
+    RefreshSlot(component);
     if (component._object) component._object->ComponentsChanged();
     _destroyComponents.emplace_back(component);
 }
@@ -332,7 +349,7 @@ void Scene::FlushDestroyed() {
         _hooks.resize(_components.size());
         for (size_t i = 0; i < _components.size(); ++i) {
             _components[i]->_sceneIndex = static_cast<int>(i);
-            _hooks[i] = _components[i]->_frameHooks;
+            _hooks[i] = SlotOf(*_components[i]);
         }
         _freeComponentSlots = 0;
     }
@@ -371,9 +388,11 @@ void Scene::RunFrame(float realDelta) {
     }
     {
         PhaseTimer t(Phase::Update);
-        // The byte per slot spares a visit to every component without a per-frame step.
+        // The byte per slot spares a visit to every component that has no per-frame step or does
+        // not run.
         for (size_t i = 0, n = _components.size(); i < n; ++i) {
-            if (!(_hooks[i] & Component::HookUpdate)) continue;
+            if ((_hooks[i] & (Component::HookUpdate | SlotRuns)) != (Component::HookUpdate | SlotRuns))
+                continue;
             Component* c = _components[i];
             if (c && c->_started && c->_enableCalled && !c->_destroyRequested) c->OnUpdate();
         }
@@ -385,7 +404,9 @@ void Scene::RunFrame(float realDelta) {
     {
         PhaseTimer t(Phase::LateUpdate);
         for (size_t i = 0, n = _components.size(); i < n; ++i) {
-            if (!(_hooks[i] & Component::HookLateUpdate)) continue;
+            if ((_hooks[i] & (Component::HookLateUpdate | SlotRuns)) !=
+                (Component::HookLateUpdate | SlotRuns))
+                continue;
             Component* c = _components[i];
             if (c && c->_started && c->_enableCalled && !c->_destroyRequested) c->OnLateUpdate();
         }

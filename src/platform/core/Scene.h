@@ -143,7 +143,13 @@ private:
 
     std::vector<std::unique_ptr<SceneObject>> _roots;
     std::vector<Component*> _components; // registered, by index; null slots are free
-    std::vector<uint8_t> _hooks;         // per slot: the component's frame hooks (0 for a free slot)
+    // Per slot: the component's frame hooks, with SlotRuns while it is started, enabled and not
+    // being destroyed (0 for a free slot). The frame's loops read these bytes and touch only the
+    // components that run.
+    std::vector<uint8_t> _hooks;
+    static constexpr uint8_t SlotRuns = 0x80;
+    static uint8_t SlotOf(const Component& c);
+    void RefreshSlot(const Component& c);
     size_t _freeComponentSlots = 0;
     std::vector<Ref<Component>> _pendingStart;
     std::vector<Ref<SceneObject>> _destroyObjects;

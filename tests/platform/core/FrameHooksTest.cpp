@@ -4,6 +4,8 @@
 #include "platform/core/Scene.h"
 #include "support/TestScene.h"
 
+#include <functional>
+
 using namespace Engine;
 
 namespace {
@@ -24,6 +26,14 @@ public:
 
 private:
     void OnUpdate() override { ++updates; }
+};
+
+// Runs its action on the target during its own update, before the target's turn in the frame.
+struct Driver : Component {
+    std::function<void()> action;
+    void OnUpdate() override {
+        if (action) action();
+    }
 };
 
 class FrameHooksTest : public Testing::SceneTest {};
@@ -64,6 +74,42 @@ TEST_F(FrameHooksTest, EveryDeclaredStepRunsAmongQuietComponents) {
     Frames(2);
     EXPECT_EQ(u.updates, 5);
     EXPECT_EQ(l.lates, 5);
+}
+
+// Whether a component runs is kept beside its hooks; a change made by an earlier step of the same
+// frame shows in that frame.
+TEST_F(FrameHooksTest, AChangeDuringTheFrameDecidesWhetherALaterComponentRunsInIt) {
+    struct Counted : Component {
+        int* updates = nullptr;
+        void OnUpdate() override { ++*updates; }
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Scene&, Counted&)> act;
+        int updates; // the target's, after the frame of the change
+    };
+    const Case cases[] = {
+        {"left alone", [](Scene&, Counted&) {}, 2},
+        {"disabled", [](Scene&, Counted& t) { t.SetEnabled(false); }, 1},
+        {"disabled and enabled again", [](Scene&, Counted& t) { t.SetEnabled(false), t.SetEnabled(true); },
+         2},
+        {"its object deactivated", [](Scene&, Counted& t) { t.GetObject().SetActive(false); }, 1},
+        {"destroyed", [](Scene& s, Counted& t) { s.Destroy(t); }, 1},
+        {"its object destroyed", [](Scene& s, Counted& t) { s.Destroy(t.GetObject()); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        int updates = 0;
+        auto& driver = s.CreateObject("Driver").AddComponent<Driver>();
+        auto& target = s.CreateObject("Target").AddComponent<Counted>();
+        target.updates = &updates;
+        s.RunFrame(1.0f / 60.0f);
+        ASSERT_EQ(updates, 1);
+        driver.action = [&] { c.act(s, target); };
+        s.RunFrame(1.0f / 60.0f);
+        EXPECT_EQ(updates, c.updates);
+    }
 }
 
 } // namespace
