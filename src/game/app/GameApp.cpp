@@ -244,6 +244,9 @@ int RunGame(const Engine::AppOptions& options, const GameHost& host) {
 
     // Headless runs keep a simulated clock from the start, so a recording notes where it began.
     bool headless = options.headless || options.autoplay > 0 || replay;
+    // Without a window or a statistics file nothing shows what the phases took.
+    if (!statsFile && (options.headless || (options.autoplay > 0 && !options.show)))
+        Engine::PhaseTimer::SetEnabled(false);
     if (headless && !Engine::DeviceClock::IsManual()) Engine::DeviceClock::SetNow(Engine::DeviceClock::Now());
     std::unique_ptr<Engine::ReplayRecorder> recorder;
     if (!options.record.empty() || host.offerReplay)

@@ -37,7 +37,10 @@ void Finish(Recorder& r) {
 
 } // namespace
 
-TR_STATIC_RESET([] { TheRecorder() = Recorder{}; });
+TR_STATIC_RESET([] {
+    TheRecorder() = Recorder{};
+    PhaseTimer::SetEnabled(true);
+});
 
 const char* FrameStats::PhaseName(Phase phase) {
     static const char* names[PhaseCount] = {"input",  "starts",     "contacts",   "update",
@@ -124,7 +127,7 @@ bool FrameStats::HasSink() {
     return static_cast<bool>(TheRecorder().sink);
 }
 
-PhaseTimer::~PhaseTimer() {
+void PhaseTimer::Add() {
     FrameStats::Current().phaseMs[static_cast<int>(_phase)] +=
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - _start).count();
 }

@@ -74,13 +74,25 @@ struct FrameStats {
 // Adds the time of its own lifetime to a phase of the current record.
 class PhaseTimer {
 public:
-    explicit PhaseTimer(FrameStats::Phase phase) : _phase(phase), _start(std::chrono::steady_clock::now()) {}
-    ~PhaseTimer();
+    explicit PhaseTimer(FrameStats::Phase phase) : _phase(phase), _timing(_enabled) {
+        if (_timing) _start = std::chrono::steady_clock::now();
+    }
+    ~PhaseTimer() {
+        if (_timing) Add();
+    }
     PhaseTimer(const PhaseTimer&) = delete;
     PhaseTimer& operator=(const PhaseTimer&) = delete;
 
+    // Off, timers read no clock and add nothing: for runs whose phase times nobody reads (headless,
+    // without statistics), where the clock reads are a measurable part of a frame.
+    static void SetEnabled(bool enabled) { _enabled = enabled; }
+
 private:
+    void Add();
+
+    static inline bool _enabled = true;
     FrameStats::Phase _phase;
+    bool _timing;
     std::chrono::steady_clock::time_point _start;
 };
 
