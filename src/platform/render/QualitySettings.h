@@ -1,6 +1,7 @@
 // QualitySettings: the engine's graphics quality levels and the one in force. The game's three
 // choices (Low, Mid, High) use levels 1, 2 and 3; level 0 is a floor for very slow devices.
-// Each level caps the light's shadows and sets the 3D render scale and anti-aliasing. Switching
+// Each level caps the light's shadows and sets the 3D render scale, anti-aliasing and where the
+// light is worked out. Switching
 // without `applyExpensiveChanges` leaves the anti-aliasing as it was until the next switch
 // that applies it (or ApplyPendingChanges, called by a host when it rebuilds its surfaces).
 #pragma once
@@ -22,7 +23,8 @@ public:
         float renderScale = 1.0f; // share of the window's pixels the 3D pass draws
         int antiAliasing = 0;     // MSAA samples: 0, 2, 4
         int shadowResolution = 1024;
-        float shadowDistance = 45; // world units from the camera that cast shadows
+        float shadowDistance = 45;   // world units from the camera that cast shadows
+        bool vertexLighting = false; // light worked out per vertex, not per pixel (without shadows)
     };
 
     static const std::vector<Level>& Levels();

@@ -194,8 +194,8 @@ private:
     void Collect();
 
     // Mesh programs by variant (MeshVariant), built on first use.
-    static int MeshVariant(int shadows, bool textured, int fog) {
-        return shadows | (textured ? 4 : 0) | fog << 3;
+    static int MeshVariant(int shadows, bool textured, int fog, bool vertexLight = false) {
+        return shadows | (textured ? 4 : 0) | fog << 3 | (vertexLight ? 32 : 0);
     }
     Program* MeshProgram(int variant);
     void UseMeshProgram(int variant, const FrameData& f);
@@ -369,7 +369,8 @@ Program* GlRenderer::MeshProgram(int variant) {
     if (added) {
         std::string header = "#version 300 es\n#define SHADOWS " + std::to_string(variant & 3) +
                              "\n#define TEXTURED " + std::to_string((variant >> 2) & 1) + "\n#define FOG " +
-                             std::to_string(variant >> 3) + "\n";
+                             std::to_string((variant >> 3) & 3) + "\n#define VERTEX_LIGHT " +
+                             std::to_string((variant >> 5) & 1) + "\n" + GlShaders::MeshLighting;
         p.id = FinishProgram(
             StartProgram(GlShaders::MeshVertex, GlShaders::MeshFragment, "mesh", header.c_str()));
         GLuint block = p.id ? glGetUniformBlockIndex(p.id, "Materials") : GL_INVALID_INDEX;
@@ -871,7 +872,8 @@ void GlRenderer::Render(Scene& scene, int width, int height) {
     if (f.hasCamera) {
         bool shadows = f.light.shadows > 0 && !f.shadowCasters.empty();
         int fog = !f.settings.fog ? 0 : (f.settings.fogMode == RenderSettingsData::FogMode::Linear ? 1 : 2);
-        _meshVariant = MeshVariant(shadows ? std::clamp(f.light.shadows, 1, 2) : 0, false, fog);
+        _meshVariant = MeshVariant(shadows ? std::clamp(f.light.shadows, 1, 2) : 0, false, fog,
+                                   level.vertexLighting && !shadows);
         _boundMesh = nullptr;
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadows ? _shadowTexture : 0);
@@ -897,7 +899,7 @@ void GlRenderer::Render(Scene& scene, int width, int height) {
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         // See-through parts take no shadows: faint on glass, and their pixels are drawn over
         // and over where a stack of glasses lines up.
-        _meshVariant = MeshVariant(0, false, fog);
+        _meshVariant = MeshVariant(0, false, fog, level.vertexLighting);
         DrawBatches(f.transparent, _instanceBuffer, false);
 
         // Labels go after the glass: they sit on or in front of the gates' translucent panels.

@@ -22,10 +22,31 @@ inline constexpr int MaterialVec4s = 6;
 
 // The mesh programs come in variants, so a fragment computes only what the frame uses (a CPU
 // rasteriser such as llvmpipe runs every side of a branch): the text below follows a "#version"
-// line and the defines SHADOWS (0 none, 1 hard, 2 soft), TEXTURED (0, 1) and FOG (0 none,
-// 1 linear, 2 exponential).
-inline const char* MeshVertex = R"(precision highp float;
-layout(location = 0) in vec3 aPosition;
+// line, the defines SHADOWS (0 none, 1 hard, 2 soft), TEXTURED (0, 1), FOG (0 none, 1 linear,
+// 2 exponential) and VERTEX_LIGHT (0, 1: the light is worked out per vertex; never with shadows),
+// and MeshLighting.
+inline const char* MeshLighting = R"(precision highp float;
+uniform vec3 uLightDir; // towards the light
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uCameraPos;
+
+// The light on a surface with unit normal n seen along unit vector v: what multiplies its colour
+// (ambient and a diffuse with a soft wrap, which keeps the dark side from going flat grey), and
+// what adds to it (specular and rim; the rim alone in .w). `shadow` dims the sun's share.
+void Shade(vec3 n, vec3 v, float shadow, vec4 rimColor, vec2 specular, out vec3 lit, out vec4 added) {
+    float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0) * rimColor.w;
+    float diffuse = clamp(dot(n, uLightDir) * 0.8 + 0.2, 0.0, 1.0) * shadow;
+    lit = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5) + uLightColor * diffuse;
+    vec3 h = normalize(uLightDir + v);
+    added.rgb = uLightColor * pow(max(dot(n, h), 0.0), specular.y) * specular.x * shadow +
+                rimColor.rgb * rim * mix(0.6, 1.0, shadow);
+    added.a = rim;
+}
+)";
+
+inline const char* MeshVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
@@ -61,6 +82,10 @@ flat out vec4 vEmission; // rgb, unlit
 flat out vec4 vRim;      // rgb, strength
 flat out vec4 vSurface;  // specular, shininess, receives shadows, textured
 flat out vec4 vSurface2; // see-through, double-sided, texture scale
+#if VERTEX_LIGHT
+out vec3 vLit;
+out vec4 vAdded;
+#endif
 void main() {
     vec3 p = aPosition + aDelta0 * iWeights.x + aDelta1 * iWeights.y + aDelta2 * iWeights.z + aDelta3 * iWeights.w;
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
@@ -69,13 +94,15 @@ void main() {
     // keeps its normals outward: three cross products instead of an inverse per vertex.
     mat3 m = mat3(model);
     mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
-    vNormal = cofactor * aNormal * sign(dot(m[0], cofactor[0]));
+    vec3 normal = cofactor * aNormal * sign(dot(m[0], cofactor[0]));
+    vNormal = normal;
     int part = int(aPart + 0.5);
     int at = int(iParams.x + aPart - iParams.w + 0.5) * 6;
     vec4 surface = uMaterials[at + 3];
     vec4 flags = uMaterials[at + 4];
     vEmission = vec4(uMaterials[at + 1].rgb, surface.z);
-    vRim = uMaterials[at + 2];
+    vec4 rim = uMaterials[at + 2];
+    vRim = rim;
     vSurface = vec4(surface.xy, surface.w * iParams.y, flags.x);
     vSurface2 = vec4(flags.yz, uMaterials[at + 5].xy);
     vWorld = world.xyz;
@@ -86,16 +113,21 @@ void main() {
 #if SHADOWS > 0
     vShadow = uLightViewProj * world;
 #endif
+#if VERTEX_LIGHT
+    vec3 n = normalize(normal);
+    vec3 v = normalize(uCameraPos - world.xyz);
+    // The side the camera sees of a double-sided surface, as a fragment would know by its facing.
+    if (flags.z > 0.5 && dot(n, v) < 0.0) n = -n;
+    Shade(n, v, 1.0, rim, surface.xy, vLit, vAdded);
+#endif
     gl_Position = uViewProj * world;
     // A part another draw shows: every corner of its triangles lands on one point off screen.
     if (part < 24 && ((int(iParams.z + 0.5) >> part) & 1) != 0) gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
 }
 )";
 
-inline const char* MeshFragment = R"(precision highp float;
-precision highp sampler2DShadow;
+inline const char* MeshFragment = R"(precision highp sampler2DShadow;
 in vec3 vWorld;
-in vec3 vNormal;
 in vec4 vColor;
 #if TEXTURED
 in vec2 vUv;
@@ -107,15 +139,16 @@ uniform sampler2DShadow uShadowMap;
 uniform vec4 uShadow;    // unused, strength, texel, bias
 #endif
 flat in vec4 vEmission;
+flat in vec4 vSurface2;
+#if VERTEX_LIGHT
+in vec3 vLit;
+in vec4 vAdded;
+#else
+in vec3 vNormal;
 flat in vec4 vRim;
 flat in vec4 vSurface;
-flat in vec4 vSurface2;
+#endif
 out vec4 fragColor;
-uniform vec3 uLightDir;  // towards the light
-uniform vec3 uLightColor;
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
-uniform vec3 uCameraPos;
 #if FOG > 0
 uniform vec4 uFog;       // start, end, density
 uniform vec3 uFogColor;
@@ -164,35 +197,28 @@ float ShadowAt(vec3 n) {
 #endif
 
 void main() {
-    vec3 n = normalize(vNormal);
-    if (vSurface2.y > 0.5 && !gl_FrontFacing) n = -n;
-    vec3 v = normalize(uCameraPos - vWorld);
     vec4 base = vColor;
 #if TEXTURED
     base *= texture(uTexture, vUv * vSurface2.zw);
 #endif
-    vec3 color;
-    float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0) * vRim.w;
-    if (vEmission.w > 0.5) {
-        color = base.rgb;
-    } else {
-        float ndl = dot(n, uLightDir);
-#if SHADOWS > 0
-        float shadow = ShadowAt(n);
+#if VERTEX_LIGHT
+    vec3 lit = vLit;
+    vec4 added = vAdded;
 #else
-        float shadow = 1.0;
+    vec3 n = normalize(vNormal);
+    if (vSurface2.y > 0.5 && !gl_FrontFacing) n = -n;
+#if SHADOWS > 0
+    float shadow = ShadowAt(n);
+#else
+    float shadow = 1.0;
 #endif
-        // Soft wrap keeps the dark side from going flat grey.
-        float diffuse = clamp(ndl * 0.8 + 0.2, 0.0, 1.0) * shadow;
-        vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-        color = base.rgb * (ambient + uLightColor * diffuse);
-        vec3 h = normalize(uLightDir + v);
-        color += uLightColor * pow(max(dot(n, h), 0.0), vSurface.y) * vSurface.x * shadow;
-        color += vRim.rgb * rim * mix(0.6, 1.0, shadow);
-    }
-    color += vEmission.rgb;
+    vec3 lit;
+    vec4 added;
+    Shade(n, normalize(uCameraPos - vWorld), shadow, vRim, vSurface.xy, lit, added);
+#endif
+    vec3 color = (vEmission.w > 0.5 ? base.rgb : base.rgb * lit + added.rgb) + vEmission.rgb;
     float alpha = base.a;
-    if (vSurface2.x > 0.5) alpha = clamp(alpha + rim * 0.5, 0.0, 1.0);
+    if (vSurface2.x > 0.5) alpha = clamp(alpha + added.a * 0.5, 0.0, 1.0);
 #if FOG > 0
     float d = length(vWorld - uCameraPos);
 #if FOG == 1
