@@ -22,6 +22,9 @@ const option = (name, fallback) => {
 const buildDir = path.resolve(option('--build', 'build/web'));
 const only = option('--only', null);
 
+// The browser draws on two processors, as on the smallest machine the tests run on, whatever this
+// one has.
+const PROCESSORS = 2;
 // The menu comes after the launch screens (up to about 21 s of them).
 const MENU_MS = 90000;
 const LEVEL_MS = 240000;
@@ -125,7 +128,7 @@ const cases = {
   // The whole road of one level on a phone: menu, start, steering with the finger, the success
   // screen, claim, the menu again; the saved level and gold survive a reload.
   async playsALevelWithTouchAndKeepsTheProgress() {
-    const b = await openBrowser({ buildDir, width: 360, height: 640, deviceScaleFactor: 2 });
+    const b = await openBrowser({ processors: PROCESSORS, buildDir, width: 360, height: 640, deviceScaleFactor: 2 });
     try {
       await b.page.goto(b.url);
       const menu = await waitFor(b.page, 'the menu', (s) => s.state === 'Menu', MENU_MS);
@@ -188,7 +191,7 @@ const cases = {
   // one error line for each, and the game plays on. Once the storage takes writes again, the bad
   // text is set aside for a look, exactly as it was (NUL characters too).
   async brokenSavesAndAFullStorageDoNotStopTheGame() {
-    const b = await openBrowser({ buildDir, width: 360, height: 640, deviceScaleFactor: 1 });
+    const b = await openBrowser({ processors: PROCESSORS, buildDir, width: 360, height: 640, deviceScaleFactor: 1 });
     const broken = '\u0000{"format": "tumbler-prefs", "values": {"Level": {"int": \u0000 7';
     try {
       await b.page.addInitScript((text) => {
@@ -231,7 +234,7 @@ const cases = {
   // switch does. Granted, the come-back and login reminders wait in the page and are shown when
   // their time comes (the page's timer, moved on by a day here).
   async remindersAskFromATapAndShowWhenDue() {
-    const b = await openBrowser({ buildDir });
+    const b = await openBrowser({ processors: PROCESSORS, buildDir });
     try {
       await b.page.goto(b.url);
       await waitFor(b.page, 'the menu', (s) => s.state === 'Menu', MENU_MS);
@@ -268,7 +271,7 @@ const cases = {
   // Sound starts with the first touch and sleeps while the page is hidden; a lost WebGL
   // context stops the drawing, and the picture comes back when the browser restores it.
   async soundFollowsThePageAndDrawingSurvivesALostContext() {
-    const b = await openBrowser({ buildDir, width: 360, height: 640, deviceScaleFactor: 1 });
+    const b = await openBrowser({ processors: PROCESSORS, buildDir, width: 360, height: 640, deviceScaleFactor: 1 });
     const setHidden = (hidden) => b.page.evaluate((value) => {
       Object.defineProperty(document, 'hidden', { configurable: true, get: () => value });
       Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (value ? 'hidden' : 'visible') });
@@ -306,7 +309,7 @@ const cases = {
   // (bringing another tab forward, activating it or minimising the window leave it visible), so
   // the page is hidden through the protocol's Runtime.evaluate, as the browser would hide it.
   async theMusicWaitsWhileThePageIsHidden() {
-    const b = await openBrowser({ buildDir, width: 360, height: 640, deviceScaleFactor: 1 });
+    const b = await openBrowser({ processors: PROCESSORS, buildDir, width: 360, height: 640, deviceScaleFactor: 1 });
     const setHidden = (hidden) => b.cdp.send('Runtime.evaluate', {
       expression: `Object.defineProperty(document, 'hidden', { configurable: true, get: () => ${hidden} });
         Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => '${hidden ? 'hidden' : 'visible'}' });
@@ -337,7 +340,7 @@ const cases = {
   // The timed rewards by touch on a phone: day 1 of the login rewards is claimed from its popup
   // and its gold reaches the store; the wheel's free spin turns and pays gold or gems.
   async claimsTheLoginRewardAndSpinsTheWheelByTouch() {
-    const b = await openBrowser({ buildDir, width: 360, height: 640, deviceScaleFactor: 2 });
+    const b = await openBrowser({ processors: PROCESSORS, buildDir, width: 360, height: 640, deviceScaleFactor: 2 });
     try {
       await b.page.goto(b.url);
       const menu = await waitFor(b.page, 'the menu', (s) => s.state === 'Menu', MENU_MS);
@@ -358,7 +361,7 @@ const cases = {
   // input from inside the tap (so a phone opens its keyboard); what is typed reaches the field
   // and the board, Enter lets go of it.
   async aTapOnTheNameFieldOpensTheKeyboardAndTypesTheName() {
-    const b = await openBrowser({ buildDir, width: 360, height: 640, deviceScaleFactor: 2 });
+    const b = await openBrowser({ processors: PROCESSORS, buildDir, width: 360, height: 640, deviceScaleFactor: 2 });
     try {
       await b.page.goto(b.url);
       await waitFor(b.page, 'the menu', (s) => s.state === 'Menu', MENU_MS);
@@ -395,7 +398,7 @@ const cases = {
   // A wide desktop window: a centred 3:4 portrait column, the drawing buffer at most twice the
   // CSS size, and the mouse acting as the finger.
   async aWideWindowShowsAPortraitColumnDrivenByTheMouse() {
-    const b = await openBrowser({ buildDir, width: 1000, height: 600, deviceScaleFactor: 3 });
+    const b = await openBrowser({ processors: PROCESSORS, buildDir, width: 1000, height: 600, deviceScaleFactor: 3 });
     try {
       await b.page.goto(b.url);
       const s = await waitFor(b.page, 'the menu', (x) => x.state === 'Menu', MENU_MS);
@@ -430,7 +433,7 @@ cases.theControlsFitEveryPhoneAndTablet = async function theControlsFitEveryPhon
     { width: 768, height: 1024 },
   ];
   for (const size of sizes) {
-    const b = await openBrowser({ buildDir, width: size.width, height: size.height, deviceScaleFactor: 2 });
+    const b = await openBrowser({ processors: PROCESSORS, buildDir, width: size.width, height: size.height, deviceScaleFactor: 2 });
     const where = `${size.width}x${size.height}`;
     try {
       const insets = { top: 0, bottom: 0, ...size.insets };

@@ -27,12 +27,35 @@ export const CHROMIUM_FLAGS = [
   '--autoplay-policy=user-gesture-required',
 ];
 
+// `count` processors picked at random from those this process may run on (so that browsers
+// started side by side do not share the same two), as a list for taskset.
+function someProcessors(count) {
+  const allowed = [];
+  const line = fs.readFileSync('/proc/self/status', 'utf8').match(/^Cpus_allowed_list:\s*(.+)$/m);
+  for (const part of (line ? line[1] : '0').split(',')) {
+    const [from, to = from] = part.split('-').map(Number);
+    for (let n = from; n <= to; n++) allowed.push(n);
+  }
+  if (allowed.length <= count) return allowed.join(',');
+  const first = Math.floor(Math.random() * (allowed.length - count + 1));
+  return allowed.slice(first, first + count).join(',');
+}
+
 // A fresh browser profile with a phone-sized touch screen; `close()` ends everything.
-export async function openBrowser({ buildDir, width = 360, height = 640, deviceScaleFactor = 2 }) {
+// `processors` bounds the browser to that many processors: its software renderer otherwise
+// spreads every frame over all of them and, waiting between frames, keeps them all spinning
+// (about five times the processor time for the same test on 15 of them).
+export async function openBrowser({ buildDir, width = 360, height = 640, deviceScaleFactor = 2, processors = 0 }) {
   const { chromium } = await import('playwright-core');
-  const executablePath = findChromium();
   const { server, url } = await serve({ root: buildDir, host: '127.0.0.1', port: 0 });
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tumbler-chromium-'));
+  let executablePath = findChromium();
+  if (processors > 0 && fs.existsSync('/usr/bin/taskset')) {
+    const wrapper = path.join(profile, 'chromium-bounded');
+    fs.writeFileSync(wrapper, `#!/bin/sh\nexec /usr/bin/taskset -c ${someProcessors(processors)} '${executablePath}' "$@"\n`,
+      { mode: 0o755 });
+    executablePath = wrapper;
+  }
   const args = [...CHROMIUM_FLAGS];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   const context = await chromium.launchPersistentContext(profile, {
