@@ -75,7 +75,7 @@ struct Engine::FieldCodec<Game::DictionaryKeys<TKey>> {
             std::string itemError;
             if (Inner::Read(j[i], out[i], ctx, itemError)) continue;
             out.unreadable[i] = true;
-            LoadContext::Scope scope(ctx, "[" + std::to_string(i) + "]");
+            LoadContext::Scope scope(ctx, Engine::IndexName(i));
             ctx.Error("", itemError + "; the pair is dropped");
         }
         return true;

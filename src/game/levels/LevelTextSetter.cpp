@@ -22,7 +22,9 @@ void LevelTextSetter::OnDestroy() {
 }
 
 void LevelTextSetter::Refresh() {
-    _caption = " " + std::to_string(SavedLevel::Get());
+    // Built piece by piece: GCC 12 warns falsely about copying " " into the string at -O3.
+    _caption.assign(1, ' ');
+    _caption += std::to_string(SavedLevel::Get());
     Engine::Component* target = text.Get();
     if (!target) return;
     if (auto* label = dynamic_cast<ICaptionLabel*>(target)) {

@@ -44,6 +44,15 @@ enum FieldFlags : uint32_t {
 
 enum class FieldKind { Bool, Int, Float, String, Enum, Vector, List, Record, Reference, Asset, Other };
 
+// "[i]", the location of a list element. Appended piece by piece: GCC 12 warns falsely about
+// "[" + number at -O3.
+inline std::string IndexName(size_t i) {
+    std::string name = "[";
+    name += std::to_string(i);
+    name += ']';
+    return name;
+}
+
 // Where loading is, for error messages: file, JSON location, field.
 class LoadContext {
 public:
@@ -550,7 +559,7 @@ struct FieldCodec<std::vector<T>> {
         out.clear();
         out.resize(count);
         for (size_t i = 0; i < count; ++i) {
-            LoadContext::Scope scope(ctx, "[" + std::to_string(i) + "]");
+            LoadContext::Scope scope(ctx, IndexName(i));
             std::string itemError;
             bool ok;
             if constexpr (Inner::hasRefs) {

@@ -28,7 +28,10 @@ DebugOptionSet::Kind FieldKindToKind(FieldKind kind) {
 }
 
 std::string Quoted(std::string_view name) {
-    return "\"" + std::string(name) + "\"";
+    std::string quoted = "\"";
+    quoted += name;
+    quoted += '"';
+    return quoted;
 }
 
 struct Registered {
