@@ -14,7 +14,7 @@ void CountFrame(const FrameData& f, RenderStats& s) {
         for (const DrawBatch& b : list) {
             ++s.drawCalls;
             if (shadow) ++s.shadowDrawCalls;
-            s.triangles += static_cast<int>(b.indexCount / 3 * b.instanceCount);
+            s.triangles += ShownTriangles(b, shadow ? f.shadowInstances : f.instances);
             if (!shadow) s.instances += static_cast<int>(b.instanceCount);
             if (!shadow && b.material->transparent) {
                 ++s.transparentDrawCalls;

@@ -163,6 +163,23 @@ void FrameBuilder::PlaceShadow(FrameData& out) {
     _shadowKey = key;
 }
 
+int ShownTriangles(const DrawBatch& batch, const std::vector<InstanceData>& instances) {
+    int whole = static_cast<int>(batch.indexCount / 3 * batch.instanceCount);
+    if (batch.subMesh >= 0 || batch.mesh->SubMeshCount() == 1) return whole;
+    int shown = 0;
+    for (uint32_t i = batch.firstInstance;
+         i < batch.firstInstance + batch.instanceCount && i < instances.size(); ++i) {
+        auto hidden = static_cast<uint32_t>(instances[i].params.z);
+        for (int k = 0; k < batch.mesh->SubMeshCount(); ++k) {
+            Mesh::SubMesh sub = batch.mesh->GetSubMesh(k);
+            bool inside = sub.firstIndex >= batch.firstIndex &&
+                          sub.firstIndex + sub.indexCount <= batch.firstIndex + batch.indexCount;
+            if (inside && !(hidden >> k & 1u)) shown += static_cast<int>(sub.indexCount / 3);
+        }
+    }
+    return shown;
+}
+
 Camera* FindRenderCamera(Scene& scene) {
     Camera* main = Camera::Main();
     if (main && main->HasScene() && &main->GetScene() == &scene && main->IsActiveAndEnabled()) return main;
@@ -186,15 +203,16 @@ bool PartsTileIndices(const Mesh& mesh) {
 }
 } // namespace
 
-void FrameBuilder::AddRenderer(MeshRenderer& r, const Mesh& mesh, FrameData& out, float shadowRange) {
-    Bounds bounds = r.GetBounds();
-    if (!out.frustum.Intersects(bounds)) {
+void FrameBuilder::AddRenderer(MeshRenderer& r, const Mesh& mesh, const Bounds& bounds, bool visible,
+                               FrameData& out, float shadowRange) {
+    if (visible)
+        ++out.visibleRenderers;
+    else
         ++out.culledRenderers;
-        return;
-    }
-    ++out.visibleRenderers;
+    if (_static.Take(r, mesh, visible) || !visible) return;
     InstanceData inst;
     inst.model = r.GetObject().LocalToWorld();
+    inst.params.y = r.receiveShadows ? 1.0f : 0.0f;
     bool morph = false;
     if (r.IsSkinned()) {
         auto& s = static_cast<SkinnedMeshRenderer&>(r);
@@ -206,14 +224,20 @@ void FrameBuilder::AddRenderer(MeshRenderer& r, const Mesh& mesh, FrameData& out
     float depth = glm::dot(bounds.Center() - out.cameraPosition, out.cameraForward);
     float extent = glm::length(bounds.Extents());
     bool casts = r.castShadows && out.light.shadows > 0 && depth < shadowRange + extent;
+    _materials.clear();
+    for (int sub = 0; sub < mesh.SubMeshCount(); ++sub)
+        _materials.push_back(r.MaterialFor(sub));
+    AddParts(mesh, _materials, inst, morph, depth, depth + extent, casts, bounds, false, out);
+}
 
+void FrameBuilder::AddParts(const Mesh& mesh, const std::vector<const Material*>& materials,
+                            InstanceData inst, bool morph, float depth, float farSide, bool casts,
+                            const Bounds& bounds, bool ownRanges, FrameData& out) {
     int parts = mesh.SubMeshCount();
     bool merged = PartsTileIndices(mesh);
     uint32_t slot = 0;
     if (merged) {
-        _run.clear();
-        for (int sub = 0; sub < parts; ++sub)
-            _run.push_back(r.MaterialFor(sub));
+        _run = materials;
         slot = RunSlot(out);
     }
     auto stateOf = [&](const Material* m) -> uint64_t {
@@ -225,19 +249,32 @@ void FrameBuilder::AddRenderer(MeshRenderer& r, const Mesh& mesh, FrameData& out
         return stateOf(a) == stateOf(b) && a->transparent == b->transparent &&
                (!a->transparent || a->sortOrder == b->sortOrder);
     };
-    uint32_t all = merged ? (1u << parts) - 1 : 0, done = 0;
+    uint32_t all = merged ? (1u << parts) - 1 : 0, done = 0, seeThrough = 0;
+    Mesh::SubMesh whole{0, static_cast<uint32_t>(mesh.indices.size())};
     for (int sub = 0; sub < parts; ++sub) {
         if (done >> sub & 1u) continue;
         Mesh::SubMesh range = mesh.GetSubMesh(sub);
         if (range.indexCount == 0) continue;
-        const Material* m = r.MaterialFor(sub);
+        const Material* m = materials[sub];
         uint32_t shown = 1u << sub;
         if (merged) {
+            int last = sub;
             for (int other = sub + 1; other < parts; ++other)
-                if (sameDraw(m, _run[other])) shown |= 1u << other;
-            range = {0, static_cast<uint32_t>(mesh.indices.size())};
+                if (sameDraw(m, materials[other])) {
+                    shown |= 1u << other;
+                    last = other;
+                }
+            // Instances of one mesh share a draw only over one range; a mesh drawn once can
+            // keep to the span of what it shows.
+            if (ownRanges) {
+                Mesh::SubMesh end = mesh.GetSubMesh(last);
+                range.indexCount = end.firstIndex + end.indexCount - range.firstIndex;
+            } else {
+                range = whole;
+            }
         }
         done |= shown;
+        if (m->transparent) seeThrough |= shown;
         // A sub-mesh drawn alone names its own material's slot: w takes its part back off.
         float offset = 0;
         if (!merged) {
@@ -245,8 +282,8 @@ void FrameBuilder::AddRenderer(MeshRenderer& r, const Mesh& mesh, FrameData& out
             slot = RunSlot(out);
             offset = static_cast<float>(sub);
         }
-        inst.params = Vec4(static_cast<float>(slot % FrameData::MaterialsPerPage),
-                           r.receiveShadows ? 1.0f : 0.0f, static_cast<float>(all & ~shown), offset);
+        inst.params = Vec4(static_cast<float>(slot % FrameData::MaterialsPerPage), inst.params.y,
+                           static_cast<float>(all & ~shown), offset);
         Item item{&mesh,
                   merged ? -1 : sub,
                   range.firstIndex,
@@ -264,13 +301,18 @@ void FrameBuilder::AddRenderer(MeshRenderer& r, const Mesh& mesh, FrameData& out
         // Opaque parts go by their far side: a small part in front of a large one (a cup on the
         // road, the road on the ground) is drawn first.
         Item front = item;
-        front.depth += extent;
+        front.depth = farSide;
         _opaque.push_back(front);
-        if (casts) {
-            _casters.push_back(item);
-            out.casterBounds.Encapsulate(bounds);
-        }
+        if (casts && !merged) _casters.push_back(item);
     }
+    // The shadow map takes every opaque part of a merged mesh in one draw.
+    if (casts && merged && seeThrough != all) {
+        inst.params = Vec4(static_cast<float>(slot % FrameData::MaterialsPerPage), inst.params.y,
+                           static_cast<float>(seeThrough), 0);
+        _casters.push_back(Item{&mesh, -1, whole.firstIndex, whole.indexCount, materials[0], inst, depth,
+                                morph, 0, static_cast<int>(slot / FrameData::MaterialsPerPage)});
+    }
+    if (casts && seeThrough != all) out.casterBounds.Encapsulate(bounds);
 }
 
 void FrameBuilder::Build(Scene& scene, int width, int height, FrameData& out) {
@@ -322,14 +364,20 @@ void FrameBuilder::Build(Scene& scene, int width, int height, FrameData& out) {
         Vec3 nearest = glm::clamp(out.cameraPosition, b.min, b.max);
         return glm::length(nearest - out.cameraPosition) > fogFar;
     };
+    _static.Begin();
     for (MeshRenderer* r : registry.meshRenderers) {
         const Mesh* mesh = r->DrawMesh();
         if (!mesh || mesh->indices.empty()) continue;
-        if (fogged(r->GetBounds())) {
-            ++out.culledRenderers;
-            continue;
-        }
-        AddRenderer(*r, *mesh, out, shadowRange);
+        Bounds bounds = r->GetBounds();
+        AddRenderer(*r, *mesh, bounds, out.frustum.Intersects(bounds) && !fogged(bounds), out, shadowRange);
+    }
+    // Merged still parts after every other opaque part: they are mostly the ground under them.
+    for (const StaticBatches::Joined& j : _static.Finish()) {
+        InstanceData inst;
+        inst.params.y = j.receiveShadows ? 1.0f : 0.0f;
+        float behind = out.farPlane * 2;
+        AddParts(*j.mesh, *j.materials, inst, false, behind, behind, j.castShadows && out.light.shadows > 0,
+                 j.bounds, true, out);
     }
 
     // Opaque: grouped by batch, near to far inside a batch, and the batches by their nearest

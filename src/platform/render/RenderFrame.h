@@ -21,6 +21,7 @@
 #include "platform/core/Math.h"
 #include "platform/render/Frustum.h"
 #include "platform/render/Lighting.h"
+#include "platform/render/StaticBatches.h"
 
 #include <cstdint>
 #include <map>
@@ -101,6 +102,9 @@ struct FrameData {
     void Clear();
 };
 
+// Triangles a batch shows (its instances' masks leave parts out), for the frame's statistics.
+int ShownTriangles(const DrawBatch& batch, const std::vector<InstanceData>& instances);
+
 // The camera a scene is drawn through: Camera::Main() when it belongs to the scene, else the
 // scene's first enabled camera; nullptr when it has none.
 Camera* FindRenderCamera(Scene& scene);
@@ -123,7 +127,14 @@ private:
     };
     // The first slot of a run holding `_run` in order, inside one page.
     uint32_t RunSlot(FrameData& out);
-    void AddRenderer(MeshRenderer& r, const Mesh& mesh, FrameData& out, float shadowRange);
+    // `visible`: in view and not lost in the fog.
+    void AddRenderer(MeshRenderer& r, const Mesh& mesh, const Bounds& bounds, bool visible, FrameData& out,
+                     float shadowRange);
+    // Items for a mesh's parts, coloured by `materials` (one per sub-mesh). `ownRanges`: the mesh
+    // has a single instance, so each draw may keep to the index span of the parts it shows.
+    void AddParts(const Mesh& mesh, const std::vector<const Material*>& materials, InstanceData inst,
+                  bool morph, float depth, float farSide, bool casts, const Bounds& bounds, bool ownRanges,
+                  FrameData& out);
     // Appends items as batches, merging each into the batch before when they share it.
     void Emit(const Item* items, size_t count, std::vector<InstanceData>& instances,
               std::vector<DrawBatch>& batches, bool withState);
@@ -133,7 +144,8 @@ private:
     std::vector<Item> _opaque, _transparent, _casters;
     std::unordered_map<const Material*, uint32_t> _slots;
     std::map<std::vector<const Material*>, uint32_t> _runs;
-    std::vector<const Material*> _run;
+    std::vector<const Material*> _run, _materials;
+    StaticBatches _static;
     struct Group {
         float farthest;
         size_t first, count; // a run of _transparent after sorting by key

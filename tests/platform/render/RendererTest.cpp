@@ -9,6 +9,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/NullRenderer.h"
 #include "platform/render/QualitySettings.h"
+#include "platform/render/StaticBatches.h"
 #include "platform/render/TextMesh.h"
 #include "support/TempDir.h"
 #include "support/TestScene.h"
@@ -389,6 +390,74 @@ TEST_F(RenderSceneTest, AMeshOfSeveralSubMeshesDrawsOncePerPassEachPartInItsOwnM
     std::vector<uint32_t> stripedMasks = masksOf(f.opaque, f.instances, Vec3(3, 0, 0));
     std::sort(stripedMasks.begin(), stripedMasks.end());
     EXPECT_EQ(stripedMasks, (std::vector<uint32_t>{0b010, 0b101}));
+    QualitySettings::SetQualityLevel(QualitySettings::DefaultLevel);
+}
+
+TEST_F(RenderSceneTest, StillPartsDrawMergedAndAPartThatMovesOrGoesDrawsRightAtOnce) {
+    MakeCamera(Vec3(0, 2, -10));
+    SceneObject& sun = scene->CreateObject("Sun");
+    sun.SetEulerAngles(Vec3(50, 30, 0));
+    sun.AddComponent<Light>().shadows = Light::Shadows::Soft;
+    QualitySettings::SetQualityLevel(3);
+    auto box = Gen(R"({"generator": "box"})");
+    auto ball = Gen(R"({"generator": "sphere"})");
+    auto red = std::make_shared<Material>(), blue = std::make_shared<Material>();
+    auto striped = std::make_shared<Material>();
+    striped->texture.pattern = TextureDesc::Pattern::Stripes;
+    MeshRenderer& a = MakeRenderer("A", box, Vec3(-2, 0, 0), red);
+    MeshRenderer& b = MakeRenderer("B", ball, Vec3(0, 0, 0), blue);
+    MakeRenderer("C", box, Vec3(2, 0, 0), striped);
+    MakeRenderer("D", ball, Vec3(0, 0, 3), red);
+    MakeRenderer("Off", box, Vec3(0, 0, -40), red); // behind the camera
+    NullRenderer renderer;
+    const FrameData& f = renderer.LastFrame();
+    // Triangles shown by the colour and the shadow pass: every visible part once in each.
+    auto shown = [&] {
+        int colour = 0, shadow = 0;
+        for (const DrawBatch& batch : f.opaque)
+            colour += ShownTriangles(batch, f.instances);
+        for (const DrawBatch& batch : f.shadowCasters)
+            shadow += ShownTriangles(batch, f.shadowInstances);
+        return std::pair(colour, shadow);
+    };
+    int all = 2 * box->TriangleCount() + 2 * ball->TriangleCount();
+    renderer.Render(*scene, 100, 100);
+    EXPECT_EQ(f.opaque.size(), 3u); // the plain box, the balls, the striped box
+    for (int i = 0; i <= StaticBatches::StillFrames; ++i)
+        renderer.Render(*scene, 100, 100);
+    // One joined mesh: its plain parts in one draw, the striped one in another; one shadow draw.
+    ASSERT_EQ(f.opaque.size(), 2u);
+    ASSERT_EQ(f.shadowCasters.size(), 1u);
+    const Mesh& joined = *f.opaque[0].mesh;
+    EXPECT_EQ(f.opaque[1].mesh, &joined);
+    EXPECT_EQ(f.shadowCasters[0].mesh, &joined);
+    EXPECT_EQ(shown(), std::pair(all, all));
+    // Each part of the joined mesh is coloured by its renderer's material.
+    std::vector<const Material*> parts;
+    auto first = static_cast<size_t>(f.instances[f.opaque[0].firstInstance].params.x);
+    for (int k = 0; k < joined.SubMeshCount(); ++k)
+        parts.push_back(f.materials[first + k]);
+    std::sort(parts.begin(), parts.end());
+    std::vector<const Material*> expected{red.get(), blue.get(), striped.get()};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(parts, expected);
+
+    // A part that moves is drawn on its own at once, where it is now, and nowhere else.
+    b.GetObject().SetPosition(Vec3(0, 1, 0));
+    renderer.Render(*scene, 100, 100);
+    EXPECT_EQ(shown(), std::pair(all, all));
+    bool alone = false;
+    for (const DrawBatch& batch : f.opaque)
+        if (batch.mesh == ball.get()) {
+            alone = true;
+            EXPECT_FLOAT_EQ(f.instances[batch.firstInstance].model[3][1], 1.0f);
+        }
+    EXPECT_TRUE(alone);
+    // One that goes away leaves the joined mesh.
+    a.GetObject().SetActive(false);
+    renderer.Render(*scene, 100, 100);
+    int left = all - box->TriangleCount();
+    EXPECT_EQ(shown(), std::pair(left, left));
     QualitySettings::SetQualityLevel(QualitySettings::DefaultLevel);
 }
 

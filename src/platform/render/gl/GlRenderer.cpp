@@ -184,7 +184,8 @@ private:
     GLuint TextureFor(const Material& m);
     void UploadAtlases();
     void PointInstances(GLuint buffer, uint32_t first);
-    void DrawBatches(const std::vector<DrawBatch>& batches, GLuint instanceBuffer, bool shadow);
+    void DrawBatches(const std::vector<DrawBatch>& batches, const std::vector<InstanceData>& instances,
+                     GLuint instanceBuffer, bool shadow);
     void UploadMaterials(const FrameData& f);
     void BindMaterialPage(int page);
     void ShadowPass(const FrameData& f);
@@ -621,7 +622,8 @@ void GlRenderer::BindMaterialPage(int page) {
     _materialPage = page;
 }
 
-void GlRenderer::DrawBatches(const std::vector<DrawBatch>& batches, GLuint instanceBuffer, bool shadow) {
+void GlRenderer::DrawBatches(const std::vector<DrawBatch>& batches,
+                             const std::vector<InstanceData>& instances, GLuint instanceBuffer, bool shadow) {
     // Colours and surfaces come from the palette per instance; a draw changes only what it
     // cannot vary per instance: the texture and the sides drawn.
     uint64_t boundState = ~uint64_t(0);
@@ -654,7 +656,7 @@ void GlRenderer::DrawBatches(const std::vector<DrawBatch>& batches, GLuint insta
                                 static_cast<GLsizei>(b.instanceCount));
         ++_stats.drawCalls;
         if (shadow) ++_stats.shadowDrawCalls;
-        _stats.triangles += static_cast<int>(b.indexCount / 3 * b.instanceCount);
+        _stats.triangles += ShownTriangles(b, instances);
         if (!shadow) _stats.instances += static_cast<int>(b.instanceCount);
         if (!shadow && b.material->transparent) {
             ++_stats.transparentDrawCalls;
@@ -702,7 +704,7 @@ void GlRenderer::ShadowPass(const FrameData& f) {
     glBindBuffer(GL_ARRAY_BUFFER, _shadowInstanceBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.shadowInstances.size() * sizeof(InstanceData)),
                  f.shadowInstances.data(), GL_STREAM_DRAW);
-    DrawBatches(f.shadowCasters, _shadowInstanceBuffer, true);
+    DrawBatches(f.shadowCasters, f.shadowInstances, _shadowInstanceBuffer, true);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glEnable(GL_CULL_FACE);
 }
@@ -889,7 +891,7 @@ void GlRenderer::Render(Scene& scene, int width, int height) {
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
         glDisable(GL_BLEND);
-        DrawBatches(f.opaque, _instanceBuffer, false);
+        DrawBatches(f.opaque, f.instances, _instanceBuffer, false);
         // The sky goes behind what is drawn, shading only the pixels nothing covered.
         if (f.settings.sky) SkyPass(f);
 
@@ -900,7 +902,7 @@ void GlRenderer::Render(Scene& scene, int width, int height) {
         // See-through parts take no shadows: faint on glass, and their pixels are drawn over
         // and over where a stack of glasses lines up.
         _meshVariant = MeshVariant(0, false, fog, level.vertexLighting);
-        DrawBatches(f.transparent, _instanceBuffer, false);
+        DrawBatches(f.transparent, f.instances, _instanceBuffer, false);
 
         // Labels go after the glass: they sit on or in front of the gates' translucent panels.
         TextPass(f);
