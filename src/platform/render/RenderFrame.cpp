@@ -232,9 +232,10 @@ void FrameBuilder::AddRenderer(MeshRenderer& r, const Mesh& mesh, const Bounds& 
 
 void FrameBuilder::AddParts(const Mesh& mesh, const std::vector<const Material*>& materials,
                             InstanceData inst, bool morph, float depth, float farSide, bool casts,
-                            const Bounds& bounds, bool ownRanges, FrameData& out) {
+                            const Bounds& bounds, bool ownRanges, FrameData& out, uint32_t castless) {
     int parts = mesh.SubMeshCount();
     bool merged = PartsTileIndices(mesh);
+    size_t castersBefore = _casters.size();
     uint32_t slot = 0;
     if (merged) {
         _run = materials;
@@ -305,14 +306,15 @@ void FrameBuilder::AddParts(const Mesh& mesh, const std::vector<const Material*>
         _opaque.push_back(front);
         if (casts && !merged) _casters.push_back(item);
     }
-    // The shadow map takes every opaque part of a merged mesh in one draw.
-    if (casts && merged && seeThrough != all) {
+    // The shadow map takes every opaque part of a merged mesh that casts, in one draw.
+    uint32_t shadowless = seeThrough | (castless & all);
+    if (casts && merged && shadowless != all) {
         inst.params = Vec4(static_cast<float>(slot % FrameData::MaterialsPerPage), inst.params.y,
-                           static_cast<float>(seeThrough), 0);
+                           static_cast<float>(shadowless), 0);
         _casters.push_back(Item{&mesh, -1, whole.firstIndex, whole.indexCount, materials[0], inst, depth,
                                 morph, 0, static_cast<int>(slot / FrameData::MaterialsPerPage)});
     }
-    if (casts && seeThrough != all) out.casterBounds.Encapsulate(bounds);
+    if (_casters.size() > castersBefore) out.casterBounds.Encapsulate(bounds);
 }
 
 void FrameBuilder::Build(Scene& scene, int width, int height, FrameData& out) {
@@ -376,8 +378,8 @@ void FrameBuilder::Build(Scene& scene, int width, int height, FrameData& out) {
         InstanceData inst;
         inst.params.y = j.receiveShadows ? 1.0f : 0.0f;
         float behind = out.farPlane * 2;
-        AddParts(*j.mesh, *j.materials, inst, false, behind, behind, j.castShadows && out.light.shadows > 0,
-                 j.bounds, true, out);
+        AddParts(*j.mesh, *j.materials, inst, false, behind, behind, out.light.shadows > 0, j.bounds, true,
+                 out, j.castless);
     }
 
     // Opaque: grouped by batch, near to far inside a batch, and the batches by their nearest

@@ -131,10 +131,11 @@ private:
     void AddRenderer(MeshRenderer& r, const Mesh& mesh, const Bounds& bounds, bool visible, FrameData& out,
                      float shadowRange);
     // Items for a mesh's parts, coloured by `materials` (one per sub-mesh). `ownRanges`: the mesh
-    // has a single instance, so each draw may keep to the index span of the parts it shows.
+    // has a single instance, so each draw may keep to the index span of the parts it shows;
+    // `castless`: parts of a merged mesh the shadow map leaves out.
     void AddParts(const Mesh& mesh, const std::vector<const Material*>& materials, InstanceData inst,
                   bool morph, float depth, float farSide, bool casts, const Bounds& bounds, bool ownRanges,
-                  FrameData& out);
+                  FrameData& out, uint32_t castless = 0);
     // Appends items as batches, merging each into the batch before when they share it.
     void Emit(const Item* items, size_t count, std::vector<InstanceData>& instances,
               std::vector<DrawBatch>& batches, bool withState);

@@ -75,7 +75,8 @@ bool StaticBatches::Take(MeshRenderer& r, const Mesh& mesh, bool visible) {
         Bake(mesh, r.GetObject().LocalToWorld(), p.baked);
         for (int sub = 0; sub < parts; ++sub)
             p.materials.push_back(r.MaterialFor(sub));
-        p.bucket = (r.receiveShadows ? 2 : 0) | (r.castShadows ? 1 : 0);
+        p.bucket = r.receiveShadows ? 1 : 0;
+        p.casts = r.castShadows;
     }
     if (visible && !p.drawn) _buckets[p.bucket].dirty = true;
     return true;
@@ -92,12 +93,12 @@ const std::vector<StaticBatches::Joined>& StaticBatches::Finish() {
         it = _pieces.erase(it);
     }
     _joined.clear();
-    for (int b = 0; b < 4; ++b) {
+    for (int b = 0; b < 2; ++b) {
         if (_buckets[b].dirty) Rebuild(b);
         const Bucket& bucket = _buckets[b];
         for (size_t i = 0; i < bucket.meshes.size(); ++i)
             _joined.push_back(
-                {bucket.meshes[i].get(), &bucket.materials[i], (b & 2) != 0, (b & 1) != 0, bucket.bounds[i]});
+                {bucket.meshes[i].get(), &bucket.materials[i], b == 1, bucket.castless[i], bucket.bounds[i]});
     }
     return _joined;
 }
@@ -118,29 +119,32 @@ void StaticBatches::Rebuild(int b) {
     });
 
     size_t used = 0;
-    std::vector<std::vector<uint32_t>> lists; // per material of the mesh being joined
+    std::vector<Part> parts;
+    std::vector<std::vector<uint32_t>> lists; // per part of the mesh being joined
     for (size_t first = 0; first < pieces.size();) {
-        // Take pieces while their materials fit one mesh's parts.
-        std::vector<const Material*> materials;
+        // Take pieces while their parts (a material on casting pieces or on the others) fit.
+        parts.clear();
         size_t end = first;
         for (; end < pieces.size(); ++end) {
-            size_t added = 0;
+            size_t before = parts.size();
             for (const Material* m : pieces[end]->materials)
-                if (std::find(materials.begin(), materials.end(), m) == materials.end()) ++added;
-            if (end > first && materials.size() + added > static_cast<size_t>(FrameData::MaxParts)) break;
-            for (const Material* m : pieces[end]->materials)
-                if (std::find(materials.begin(), materials.end(), m) == materials.end())
-                    materials.push_back(m);
+                if (std::find(parts.begin(), parts.end(), Part{m, pieces[end]->casts}) == parts.end())
+                    parts.push_back({m, pieces[end]->casts});
+            if (end > first && parts.size() > static_cast<size_t>(FrameData::MaxParts)) {
+                parts.resize(before);
+                break;
+            }
         }
         // Parts of one draw state side by side, so each draw keeps to one span of the mesh.
-        std::stable_sort(materials.begin(), materials.end(), [](const Material* x, const Material* y) {
-            return std::make_tuple(x->HasTexture() ? x->Id() : 0, x->doubleSided) <
-                   std::make_tuple(y->HasTexture() ? y->Id() : 0, y->doubleSided);
+        std::stable_sort(parts.begin(), parts.end(), [](const Part& x, const Part& y) {
+            return std::make_tuple(x.material->HasTexture() ? x.material->Id() : 0, x.material->doubleSided) <
+                   std::make_tuple(y.material->HasTexture() ? y.material->Id() : 0, y.material->doubleSided);
         });
         if (used == bucket.meshes.size()) {
             bucket.meshes.push_back(std::make_shared<Mesh>());
             bucket.meshes.back()->name = "Static";
             bucket.materials.emplace_back();
+            bucket.castless.emplace_back();
             bucket.bounds.emplace_back();
         }
         Mesh& mesh = *bucket.meshes[used];
@@ -150,7 +154,7 @@ void StaticBatches::Rebuild(int b) {
         mesh.colors.clear();
         mesh.indices.clear();
         mesh.subMeshes.clear();
-        lists.assign(materials.size(), {});
+        lists.assign(parts.size(), {});
         Bounds bounds;
         for (size_t i = first; i < end; ++i) {
             Piece& p = *pieces[i];
@@ -162,27 +166,33 @@ void StaticBatches::Rebuild(int b) {
             mesh.uvs.insert(mesh.uvs.end(), baked.uvs.begin(), baked.uvs.end());
             mesh.colors.insert(mesh.colors.end(), baked.colors.begin(), baked.colors.end());
             for (int sub = 0; sub < baked.SubMeshCount(); ++sub) {
-                size_t k =
-                    std::find(materials.begin(), materials.end(), p.materials[sub]) - materials.begin();
+                auto k =
+                    std::find(parts.begin(), parts.end(), Part{p.materials[sub], p.casts}) - parts.begin();
                 Mesh::SubMesh range = baked.GetSubMesh(sub);
                 for (uint32_t at = range.firstIndex; at < range.firstIndex + range.indexCount; ++at)
                     lists[k].push_back(base + baked.indices[at]);
             }
             bounds.Encapsulate(baked.GetBounds());
         }
-        for (const auto& list : lists) {
+        std::vector<const Material*>& materials = bucket.materials[used];
+        materials.clear();
+        uint32_t castless = 0;
+        for (size_t k = 0; k < parts.size(); ++k) {
             mesh.subMeshes.push_back(
-                {static_cast<uint32_t>(mesh.indices.size()), static_cast<uint32_t>(list.size())});
-            mesh.indices.insert(mesh.indices.end(), list.begin(), list.end());
+                {static_cast<uint32_t>(mesh.indices.size()), static_cast<uint32_t>(lists[k].size())});
+            mesh.indices.insert(mesh.indices.end(), lists[k].begin(), lists[k].end());
+            materials.push_back(parts[k].material);
+            if (!parts[k].casts) castless |= 1u << k;
         }
         mesh.MarkChanged();
-        bucket.materials[used] = std::move(materials);
+        bucket.castless[used] = castless;
         bucket.bounds[used] = bounds;
         ++used;
         first = end;
     }
     bucket.meshes.resize(used);
     bucket.materials.resize(used);
+    bucket.castless.resize(used);
     bucket.bounds.resize(used);
 }
 

@@ -1,7 +1,8 @@
 // StaticBatches: opaque renderers that have kept still for a while (a road, the finish, a gate's
 // arch) are drawn merged. Each one's mesh is baked into world space once; the pieces in view are
-// joined into a few meshes (one per shadow setting and up to FrameData::MaxParts materials, each
-// material a sub-mesh), so they cost one draw per pass instead of one per mesh.
+// joined into a few meshes (by whether they receive shadows; up to FrameData::MaxParts parts, a
+// part being a material on pieces that cast shadows or on pieces that do not, each a sub-mesh),
+// so they cost a draw per pass and draw state instead of one per mesh.
 //
 // The joined meshes change only when a piece comes into view that they lack, or when one of
 // theirs moves, changes or goes away; pieces that left the view stay until then. A piece that
@@ -29,7 +30,8 @@ public:
     struct Joined {
         const Mesh* mesh;
         const std::vector<const Material*>* materials; // one per sub-mesh
-        bool receiveShadows, castShadows;
+        bool receiveShadows;
+        uint32_t castless; // the parts that cast no shadow
         Bounds bounds;
     };
 
@@ -48,14 +50,21 @@ private:
         int64_t seen = -1;
         bool visible = false;
         bool drawn = false; // in its bucket's joined meshes
-        int bucket = 0;
+        int bucket = 0;     // 1: receives shadows
+        bool casts = true;
         std::vector<const Material*> materials; // per sub-mesh
         Mesh baked;                             // world space, its sub-meshes as the mesh's
+    };
+    struct Part {
+        const Material* material;
+        bool casts;
+        bool operator==(const Part&) const = default;
     };
     struct Bucket {
         bool dirty = false;
         std::vector<std::shared_ptr<Mesh>> meshes;
         std::vector<std::vector<const Material*>> materials; // per mesh
+        std::vector<uint32_t> castless;                      // per mesh
         std::vector<Bounds> bounds;                          // per mesh
     };
     static uint64_t KeyOf(const MeshRenderer& r, const Mesh& mesh);
@@ -63,7 +72,7 @@ private:
 
     int64_t _frame = 0;
     std::unordered_map<const MeshRenderer*, Piece> _pieces;
-    Bucket _buckets[4]; // by receives shadows, casts shadows
+    Bucket _buckets[2]; // by receiving shadows
     std::vector<Joined> _joined;
 };
 

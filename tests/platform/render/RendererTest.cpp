@@ -407,8 +407,8 @@ TEST_F(RenderSceneTest, StillPartsDrawMergedAndAPartThatMovesOrGoesDrawsRightAtO
     MeshRenderer& a = MakeRenderer("A", box, Vec3(-2, 0, 0), red);
     MeshRenderer& b = MakeRenderer("B", ball, Vec3(0, 0, 0), blue);
     MakeRenderer("C", box, Vec3(2, 0, 0), striped);
-    MakeRenderer("D", ball, Vec3(0, 0, 3), red);
-    MakeRenderer("Off", box, Vec3(0, 0, -40), red); // behind the camera
+    MakeRenderer("D", ball, Vec3(0, 0, 3), red).castShadows = false; // joined, but out of the shadow map
+    MakeRenderer("Off", box, Vec3(0, 0, -40), red);                  // behind the camera
     NullRenderer renderer;
     const FrameData& f = renderer.LastFrame();
     // Triangles shown by the colour and the shadow pass: every visible part once in each.
@@ -420,7 +420,7 @@ TEST_F(RenderSceneTest, StillPartsDrawMergedAndAPartThatMovesOrGoesDrawsRightAtO
             shadow += ShownTriangles(batch, f.shadowInstances);
         return std::pair(colour, shadow);
     };
-    int all = 2 * box->TriangleCount() + 2 * ball->TriangleCount();
+    int all = 2 * box->TriangleCount() + 2 * ball->TriangleCount(), casting = all - ball->TriangleCount();
     renderer.Render(*scene, 100, 100);
     EXPECT_EQ(f.opaque.size(), 3u); // the plain box, the balls, the striped box
     for (int i = 0; i <= StaticBatches::StillFrames; ++i)
@@ -431,21 +431,22 @@ TEST_F(RenderSceneTest, StillPartsDrawMergedAndAPartThatMovesOrGoesDrawsRightAtO
     const Mesh& joined = *f.opaque[0].mesh;
     EXPECT_EQ(f.opaque[1].mesh, &joined);
     EXPECT_EQ(f.shadowCasters[0].mesh, &joined);
-    EXPECT_EQ(shown(), std::pair(all, all));
+    EXPECT_EQ(shown(), std::pair(all, casting));
     // Each part of the joined mesh is coloured by its renderer's material.
     std::vector<const Material*> parts;
     auto first = static_cast<size_t>(f.instances[f.opaque[0].firstInstance].params.x);
     for (int k = 0; k < joined.SubMeshCount(); ++k)
         parts.push_back(f.materials[first + k]);
     std::sort(parts.begin(), parts.end());
-    std::vector<const Material*> expected{red.get(), blue.get(), striped.get()};
+    std::vector<const Material*> expected{red.get(), red.get(), blue.get(),
+                                          striped.get()}; // D: red, no shadow
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(parts, expected);
 
     // A part that moves is drawn on its own at once, where it is now, and nowhere else.
     b.GetObject().SetPosition(Vec3(0, 1, 0));
     renderer.Render(*scene, 100, 100);
-    EXPECT_EQ(shown(), std::pair(all, all));
+    EXPECT_EQ(shown(), std::pair(all, casting));
     bool alone = false;
     for (const DrawBatch& batch : f.opaque)
         if (batch.mesh == ball.get()) {
@@ -457,7 +458,7 @@ TEST_F(RenderSceneTest, StillPartsDrawMergedAndAPartThatMovesOrGoesDrawsRightAtO
     a.GetObject().SetActive(false);
     renderer.Render(*scene, 100, 100);
     int left = all - box->TriangleCount();
-    EXPECT_EQ(shown(), std::pair(left, left));
+    EXPECT_EQ(shown(), std::pair(left, left - ball->TriangleCount()));
     QualitySettings::SetQualityLevel(QualitySettings::DefaultLevel);
 }
 

@@ -15,9 +15,23 @@
 
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace Engine {
 
 namespace {
+// A software GL driver takes megabytes of scratch memory for a large draw and frees it again.
+// With glibc's defaults the freed top of the heap goes back to the kernel every frame and is
+// faulted in again the next (a third of the drawing thread's time with a merged road); keep it.
+void KeepScratchMemory() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
+#endif
+}
+
 std::string& LastGlfwError() {
     static std::string error;
     return error;
@@ -70,6 +84,7 @@ bool DesktopHost::Open(int width, int height, const std::string& title) {
 
 bool DesktopHost::Open(int width, int height, const std::string& title, const Options& options) {
     if (_impl->window) return true;
+    KeepScratchMemory();
     glfwSetErrorCallback(OnGlfwError);
     if (!glfwInit()) {
         Log::Error("desktop window: no display to open a window on (" + LastGlfwError() + ")");
