@@ -16,6 +16,9 @@ namespace Engine {
 class QualitySettings {
 public:
     enum class ShadowQuality { Disable = 0, HardOnly = 1, All = 2 };
+    // Where the light is worked out: per pixel; specular and rim per vertex; all of it per vertex
+    // (levels with shadows keep the sun's diffuse per pixel).
+    enum class Lighting { PerPixel = 0, GlintsPerVertex = 1, PerVertex = 2 };
 
     struct Level {
         std::string name;
@@ -23,8 +26,8 @@ public:
         float renderScale = 1.0f; // share of the window's pixels the 3D pass draws
         int antiAliasing = 0;     // MSAA samples: 0, 2, 4
         int shadowResolution = 1024;
-        float shadowDistance = 45;   // world units from the camera that cast shadows
-        bool vertexLighting = false; // light worked out per vertex, not per pixel (without shadows)
+        float shadowDistance = 45; // world units from the camera that cast shadows
+        Lighting lighting = Lighting::PerPixel;
     };
 
     static const std::vector<Level>& Levels();

@@ -195,8 +195,8 @@ private:
     void Collect();
 
     // Mesh programs by variant (MeshVariant), built on first use.
-    static int MeshVariant(int shadows, bool textured, int fog, bool vertexLight = false) {
-        return shadows | (textured ? 4 : 0) | fog << 3 | (vertexLight ? 32 : 0);
+    static int MeshVariant(int shadows, bool textured, int fog, int vertexLight = 0) {
+        return shadows | (textured ? 4 : 0) | fog << 3 | vertexLight << 5;
     }
     Program* MeshProgram(int variant);
     void UseMeshProgram(int variant, const FrameData& f);
@@ -371,7 +371,7 @@ Program* GlRenderer::MeshProgram(int variant) {
         std::string header = "#version 300 es\n#define SHADOWS " + std::to_string(variant & 3) +
                              "\n#define TEXTURED " + std::to_string((variant >> 2) & 1) + "\n#define FOG " +
                              std::to_string((variant >> 3) & 3) + "\n#define VERTEX_LIGHT " +
-                             std::to_string((variant >> 5) & 1) + "\n" + GlShaders::MeshLighting;
+                             std::to_string((variant >> 5) & 3) + "\n" + GlShaders::MeshLighting;
         p.id = FinishProgram(
             StartProgram(GlShaders::MeshVertex, GlShaders::MeshFragment, "mesh", header.c_str()));
         GLuint block = p.id ? glGetUniformBlockIndex(p.id, "Materials") : GL_INVALID_INDEX;
@@ -876,8 +876,10 @@ void GlRenderer::Render(Scene& scene, int width, int height) {
     if (f.hasCamera) {
         bool shadows = f.light.shadows > 0 && !f.shadowCasters.empty();
         int fog = !f.settings.fog ? 0 : (f.settings.fogMode == RenderSettingsData::FogMode::Linear ? 1 : 2);
+        // Shadows darken the sun's diffuse, which then stays per pixel.
+        int lighting = static_cast<int>(level.lighting);
         _meshVariant = MeshVariant(shadows ? std::clamp(f.light.shadows, 1, 2) : 0, false, fog,
-                                   level.vertexLighting && !shadows);
+                                   shadows ? std::min(lighting, 1) : lighting);
         _boundMesh = nullptr;
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadows ? _shadowTexture : 0);
@@ -903,7 +905,7 @@ void GlRenderer::Render(Scene& scene, int width, int height) {
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         // See-through parts take no shadows: faint on glass, and their pixels are drawn over
         // and over where a stack of glasses lines up.
-        _meshVariant = MeshVariant(0, false, fog, level.vertexLighting);
+        _meshVariant = MeshVariant(0, false, fog, lighting);
         DrawBatches(f.transparent, f.instances, _instanceBuffer, false);
 
         // Labels go after the glass: they sit on or in front of the gates' translucent panels.

@@ -23,8 +23,8 @@ inline constexpr int MaterialVec4s = 6;
 // The mesh programs come in variants, so a fragment computes only what the frame uses (a CPU
 // rasteriser such as llvmpipe runs every side of a branch): the text below follows a "#version"
 // line, the defines SHADOWS (0 none, 1 hard, 2 soft), TEXTURED (0, 1), FOG (0 none, 1 linear,
-// 2 exponential) and VERTEX_LIGHT (0, 1: the light is worked out per vertex; never with shadows),
-// and MeshLighting.
+// 2 exponential) and VERTEX_LIGHT (0 all light per pixel, 1 specular and rim per vertex, 2 all
+// of it per vertex, never with shadows), and MeshLighting.
 inline const char* MeshLighting = R"(precision highp float;
 uniform vec3 uLightDir; // towards the light
 uniform vec3 uLightColor;
@@ -32,17 +32,26 @@ uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
 uniform vec3 uCameraPos;
 
-// The light on a surface with unit normal n seen along unit vector v: what multiplies its colour
-// (ambient and a diffuse with a soft wrap, which keeps the dark side from going flat grey), and
-// what adds to it (specular and rim; the rim alone in .w). `shadow` dims the sun's share.
-void Shade(vec3 n, vec3 v, float shadow, vec4 rimColor, vec2 specular, out vec3 lit, out vec4 added) {
-    float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0) * rimColor.w;
+// What multiplies a surface's colour at unit normal n: ambient from the sky and the ground, and
+// the sun's diffuse with a soft wrap (which keeps the dark side from going flat grey), dimmed by
+// `shadow`.
+vec3 LitColor(vec3 n, float shadow) {
     float diffuse = clamp(dot(n, uLightDir) * 0.8 + 0.2, 0.0, 1.0) * shadow;
-    lit = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5) + uLightColor * diffuse;
+    return mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5) + uLightColor * diffuse;
+}
+
+// The light seen along unit vector v, before shadows: the specular, and the rim's colour with
+// its strength in .w.
+void Glints(vec3 n, vec3 v, vec4 rimColor, vec2 specular, out vec3 spec, out vec4 rim) {
+    float r = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0) * rimColor.w;
     vec3 h = normalize(uLightDir + v);
-    added.rgb = uLightColor * pow(max(dot(n, h), 0.0), specular.y) * specular.x * shadow +
-                rimColor.rgb * rim * mix(0.6, 1.0, shadow);
-    added.a = rim;
+    spec = uLightColor * pow(max(dot(n, h), 0.0), specular.y) * specular.x;
+    rim = vec4(rimColor.rgb * r, r);
+}
+
+// What the glints add to a surface's colour in `shadow`.
+vec3 Added(vec3 spec, vec4 rim, float shadow) {
+    return spec * shadow + rim.rgb * mix(0.6, 1.0, shadow);
 }
 )";
 
@@ -82,9 +91,12 @@ flat out vec4 vEmission; // rgb, unlit
 flat out vec4 vRim;      // rgb, strength
 flat out vec4 vSurface;  // specular, shininess, receives shadows, textured
 flat out vec4 vSurface2; // see-through, double-sided, texture scale
-#if VERTEX_LIGHT
+#if VERTEX_LIGHT > 0
+out vec3 vSpec;
+out vec4 vRimLight;
+#endif
+#if VERTEX_LIGHT == 2
 out vec3 vLit;
-out vec4 vAdded;
 #endif
 void main() {
     vec3 p = aPosition + aDelta0 * iWeights.x + aDelta1 * iWeights.y + aDelta2 * iWeights.z + aDelta3 * iWeights.w;
@@ -113,12 +125,15 @@ void main() {
 #if SHADOWS > 0
     vShadow = uLightViewProj * world;
 #endif
-#if VERTEX_LIGHT
+#if VERTEX_LIGHT > 0
     vec3 n = normalize(normal);
     vec3 v = normalize(uCameraPos - world.xyz);
     // The side the camera sees of a double-sided surface, as a fragment would know by its facing.
     if (flags.z > 0.5 && dot(n, v) < 0.0) n = -n;
-    Shade(n, v, 1.0, rim, surface.xy, vLit, vAdded);
+    Glints(n, v, rim, surface.xy, vSpec, vRimLight);
+#endif
+#if VERTEX_LIGHT == 2
+    vLit = LitColor(n, 1.0);
 #endif
     gl_Position = uViewProj * world;
     // A part another draw shows: every corner of its triangles lands on one point off screen.
@@ -140,12 +155,16 @@ uniform vec4 uShadow;    // unused, strength, texel, bias
 #endif
 flat in vec4 vEmission;
 flat in vec4 vSurface2;
-#if VERTEX_LIGHT
+#if VERTEX_LIGHT > 0
+in vec3 vSpec;
+in vec4 vRimLight;
+#else
+flat in vec4 vRim;
+#endif
+#if VERTEX_LIGHT == 2
 in vec3 vLit;
-in vec4 vAdded;
 #else
 in vec3 vNormal;
-flat in vec4 vRim;
 flat in vec4 vSurface;
 #endif
 out vec4 fragColor;
@@ -201,24 +220,28 @@ void main() {
 #if TEXTURED
     base *= texture(uTexture, vUv * vSurface2.zw);
 #endif
-#if VERTEX_LIGHT
+    float shadow = 1.0;
+#if VERTEX_LIGHT == 2
     vec3 lit = vLit;
-    vec4 added = vAdded;
 #else
     vec3 n = normalize(vNormal);
     if (vSurface2.y > 0.5 && !gl_FrontFacing) n = -n;
 #if SHADOWS > 0
-    float shadow = ShadowAt(n);
+    shadow = ShadowAt(n);
+#endif
+    vec3 lit = LitColor(n, shadow);
+#endif
+#if VERTEX_LIGHT > 0
+    vec3 spec = vSpec;
+    vec4 rim = vRimLight;
 #else
-    float shadow = 1.0;
+    vec3 spec;
+    vec4 rim;
+    Glints(n, normalize(uCameraPos - vWorld), vRim, vSurface.xy, spec, rim);
 #endif
-    vec3 lit;
-    vec4 added;
-    Shade(n, normalize(uCameraPos - vWorld), shadow, vRim, vSurface.xy, lit, added);
-#endif
-    vec3 color = (vEmission.w > 0.5 ? base.rgb : base.rgb * lit + added.rgb) + vEmission.rgb;
+    vec3 color = (vEmission.w > 0.5 ? base.rgb : base.rgb * lit + Added(spec, rim, shadow)) + vEmission.rgb;
     float alpha = base.a;
-    if (vSurface2.x > 0.5) alpha = clamp(alpha + added.a * 0.5, 0.0, 1.0);
+    if (vSurface2.x > 0.5) alpha = clamp(alpha + rim.a * 0.5, 0.0, 1.0);
 #if FOG > 0
     float d = length(vWorld - uCameraPos);
 #if FOG == 1
