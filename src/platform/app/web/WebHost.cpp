@@ -41,6 +41,12 @@ namespace {
 
 constexpr const char* kCanvas = "#canvas";
 
+// WebGL extensions a renderer may ask for: float and half-float targets, filtering of float
+// textures, anisotropic filtering, and shader compiles that do not stall the page.
+constexpr const char* kExtensions[] = {"EXT_color_buffer_float", "EXT_color_buffer_half_float",
+                                       "OES_texture_float_linear", "EXT_texture_filter_anisotropic",
+                                       "KHR_parallel_shader_compile"};
+
 // JavaScript, which the formatter would rewrite as C++.
 // clang-format off
 
@@ -514,6 +520,10 @@ int WebHost::Run(std::shared_ptr<GameLoop> loop) {
         return 1;
     }
     glfwMakeContextCurrent(h.window);
+    // Only these, where the browser has them: the runtime turns on none by itself.
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_get_current_context();
+    for (const char* extension : kExtensions)
+        emscripten_webgl_enable_extension(context, extension);
     h.UpdateCanvas();
 
     emscripten_set_touchstart_callback(kCanvas, nullptr, EM_TRUE, OnTouch);
