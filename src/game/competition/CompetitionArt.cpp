@@ -254,10 +254,9 @@ Pixels Rays() {
     return img;
 }
 
-bool MakeCompetitionSprite(std::string_view name, Pixels& image, Engine::Vec4& border) {
-    border = Engine::Vec4(0.0f);
+bool MakeCompetitionSprite(std::string_view name, Engine::Sprites::Recipe& recipe) {
     if (name == "Rays") {
-        image = Rays();
+        recipe.paint = Rays;
         return true;
     }
     const std::vector<std::string_view> parts = Split(name);
@@ -265,26 +264,26 @@ bool MakeCompetitionSprite(std::string_view name, Pixels& image, Engine::Vec4& b
         std::vector<Color> colours;
         FlagShader shader;
         if (!ParseColours(parts, 2, colours) || !MakeFlagShader(parts[1], colours, shader)) return false;
-        image = Flag(shader);
+        recipe.paint = [shader] { return Flag(shader); };
         return true;
     }
     if (parts.size() == 3 && parts[0] == "Avatar") {
         const uint32_t glyph = Engine::UI::IconCodepoint(parts[1]);
         Color colour;
         if (!glyph || !ParseHex(parts[2], colour)) return false;
-        image = Avatar(glyph, colour);
+        recipe.paint = [glyph, colour] { return Avatar(glyph, colour); };
         return true;
     }
     if (parts.size() == 2 && parts[0] == "Medal" && parts[1].size() == 1 && parts[1][0] >= '1' &&
         parts[1][0] <= '3') {
-        image = Medal(parts[1][0] - '0');
+        recipe.paint = [place = parts[1][0] - '0'] { return Medal(place); };
         return true;
     }
     if (parts.size() == 3 && parts[0] == "Badge") {
         Color colour;
         const uint32_t glyph = Engine::UI::IconCodepoint(parts[2]);
         if (!glyph || !ParseHex(parts[1], colour)) return false;
-        image = Badge(colour, glyph);
+        recipe.paint = [colour, glyph] { return Badge(colour, glyph); };
         return true;
     }
     return false;

@@ -5,7 +5,10 @@
 #include "platform/core/Math.h"
 #include "platform/render/Sprite.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <string>
 #include <string_view>
 
 namespace Game {
@@ -103,19 +106,20 @@ Image Hat(std::string_view name) {
     return i;
 }
 
-bool MakeShopSprite(std::string_view name, Image& image, Engine::Vec4& border) {
-    border = Engine::Vec4(0.0f);
+bool MakeShopSprite(std::string_view name, Engine::Sprites::Recipe& recipe) {
     if (name == "Shop/Runner") {
-        image = Runner();
+        recipe.paint = Runner;
         return true;
     }
     if (name == "Shop/Glass") {
-        image = Glass();
+        recipe.paint = Glass;
         return true;
     }
-    if (name.starts_with("Shop/Hat/")) {
-        image = Hat(name.substr(9));
-        return image.width > 0;
+    constexpr std::string_view hats[] = {"Top", "Party", "Chef", "Cap", "Crown"};
+    if (name.starts_with("Shop/Hat/") &&
+        std::find(std::begin(hats), std::end(hats), name.substr(9)) != std::end(hats)) {
+        recipe.paint = [hat = std::string(name.substr(9))] { return Hat(hat); };
+        return true;
     }
     return false;
 }

@@ -18,10 +18,44 @@ SpriteAtlas& SpriteAtlas::Instance() {
 }
 
 std::shared_ptr<Sprite> SpriteAtlas::Add(std::string name, const Image& image, Vec4 border) {
+    auto s = std::make_shared<Sprite>();
+    s->name = std::move(name);
+    s->_border = border;
+    if (!Place(*s, image)) return nullptr;
+    for (auto& old : _sprites)
+        if (old->name == s->name) old = s;
+    if (!Find(s->name)) _sprites.push_back(s);
+    return s;
+}
+
+std::shared_ptr<Sprite> SpriteAtlas::AddPending(std::string name, Vec4 border, std::function<Image()> paint) {
+    auto s = std::make_shared<Sprite>();
+    s->name = std::move(name);
+    s->_border = border;
+    s->_paint = std::move(paint);
+    s->_atlas = this;
+    _sprites.push_back(s);
+    return s;
+}
+
+void Sprite::Paint() const {
+    std::function<Image()> paint = std::move(_paint);
+    _paint = nullptr;
+    if (_atlas && _atlas->Place(*this, paint())) return;
+    // A picture that cannot be placed is drawn plain, as an image without a sprite is.
+    std::shared_ptr<Sprite> white = Sprites::White();
+    if (white && white.get() != this) {
+        _uv0 = white->Uv0();
+        _uv1 = white->Uv1();
+    }
+}
+
+bool SpriteAtlas::Place(const Sprite& sprite, const Image& image) {
+    const std::string& name = sprite.name;
     if (image.IsEmpty() || image.width > Size || image.height > Size) {
         Log::Error("sprite \"" + name + "\": image of " + std::to_string(image.width) + "x" +
                    std::to_string(image.height) + " does not fit the atlas");
-        return nullptr;
+        return false;
     }
     if (_image.IsEmpty()) _image = Image(Size, Size);
     const int gap = 2; // keeps filtering from bleeding between neighbours
@@ -46,26 +80,20 @@ std::shared_ptr<Sprite> SpriteAtlas::Add(std::string name, const Image& image, V
     if (!shelf) shelf = bestShelf(true);
     if (!shelf) {
         Log::Error("sprite atlas is full; sprite \"" + name + "\" is not available");
-        return nullptr;
+        return false;
     }
     int x = shelf->x, y = shelf->y;
     shelf->x += image.width + gap;
     for (int row = 0; row < image.height; ++row)
         std::copy_n(&image.pixels[static_cast<size_t>(row) * image.width * 4], image.width * 4,
                     &_image.pixels[(static_cast<size_t>(y + row) * Size + x) * 4]);
-    auto s = std::make_shared<Sprite>();
-    s->name = std::move(name);
     const float u = 1.0f / Size, v = 1.0f / static_cast<float>(_image.height);
     // Half a texel inwards so bilinear sampling stays inside the sprite.
-    s->uv0 = Vec2((x + 0.5f) * u, (y + image.height - 0.5f) * v);
-    s->uv1 = Vec2((x + image.width - 0.5f) * u, (y + 0.5f) * v);
-    s->pixelSize = Vec2(image.width, image.height);
-    s->border = border;
-    for (auto& old : _sprites)
-        if (old->name == s->name) old = s;
-    if (!Find(s->name)) _sprites.push_back(s);
+    sprite._uv0 = Vec2((x + 0.5f) * u, (y + image.height - 0.5f) * v);
+    sprite._uv1 = Vec2((x + image.width - 0.5f) * u, (y + 0.5f) * v);
+    sprite._pixelSize = Vec2(image.width, image.height);
     ++_version;
-    return s;
+    return true;
 }
 
 bool SpriteAtlas::Grow() {
@@ -74,8 +102,8 @@ bool SpriteAtlas::Grow() {
     std::copy(_image.pixels.begin(), _image.pixels.end(), taller.pixels.begin());
     const float scale = static_cast<float>(_image.height) / static_cast<float>(taller.height);
     for (auto& s : _sprites) {
-        s->uv0.y *= scale;
-        s->uv1.y *= scale;
+        s->_uv0.y *= scale;
+        s->_uv1.y *= scale;
     }
     _image = std::move(taller);
     return true;
@@ -88,6 +116,9 @@ std::shared_ptr<Sprite> SpriteAtlas::Find(std::string_view name) const {
 }
 
 void SpriteAtlas::Clear() {
+    // Sprites still held elsewhere keep their painters but have no atlas to paint into.
+    for (auto& s : _sprites)
+        s->_atlas = nullptr;
     _image = Image();
     _sprites.clear();
     _shelves.clear();
@@ -390,11 +421,11 @@ std::shared_ptr<Sprite> Get(std::string_view name) {
     if (auto s = atlas.Find(name)) return s;
     auto& table = BuiltIns();
     auto it = table.find(name);
-    if (it != table.end()) return atlas.Add(std::string(name), it->second.make(), it->second.border);
+    if (it != table.end()) return atlas.AddPending(std::string(name), it->second.border, it->second.make);
     for (const Maker& make : Makers()) {
-        Image image;
-        Vec4 border(0.0f);
-        if (make(name, image, border)) return atlas.Add(std::string(name), image, border);
+        Recipe recipe;
+        if (make(name, recipe) && recipe.paint)
+            return atlas.AddPending(std::string(name), recipe.border, std::move(recipe.paint));
     }
     return nullptr;
 }

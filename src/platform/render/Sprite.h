@@ -1,7 +1,9 @@
 // Sprite: a picture in the shared sprite atlas, made in code: the rounded panel, circle, ring,
 // coin, gem, star, heart, arrow, check, cross and similar simple shapes (Sprites::Get("Coin")).
 // Sprites::Add puts any image made by other code (flags, avatars) into the atlas. A sprite with
-// a border is drawn nine-sliced: its corners keep their size when it stretches.
+// a border is drawn nine-sliced: its corners keep their size when it stretches. Named sprites
+// are painted when first drawn or measured, not when first named, so a screen that names many
+// pictures and shows few pays only for those it shows.
 //
 // Resources::Load<Sprite>("Sprites/Coin") finds the built-in sprite named by the last part of the
 // path, so content can name sprites by path.
@@ -20,17 +22,36 @@
 
 namespace Engine {
 
+class SpriteAtlas;
+
 class Sprite {
 public:
     std::string name;
-    Vec2 uv0{0.0f}, uv1{1.0f}; // atlas coordinates of the bottom-left and top-right corners
-    Vec2 pixelSize{0.0f};
-    Vec4 border{0.0f}; // left, bottom, right, top in pixels (nine-slice)
+    // Atlas coordinates of the bottom-left and top-right corners, and the size in pixels; reading
+    // them paints a sprite that waits for its picture.
+    Vec2 Uv0() const { return Painted()._uv0; }
+    Vec2 Uv1() const { return Painted()._uv1; }
+    Vec2 PixelSize() const { return Painted()._pixelSize; }
+    Vec4 Border() const { return _border; } // left, bottom, right, top in pixels (nine-slice)
+    bool IsPainted() const { return !_paint; }
+    const Sprite& Painted() const {
+        if (_paint) Paint();
+        return *this;
+    }
 
     static std::shared_ptr<Sprite> LoadAsset(std::string_view path);
     // Sprites are painted in code, not read from files: whether a name is known shows only when
     // it is painted (and an unknown one is reported then).
     static bool AssetExists(std::string_view) { return true; }
+
+private:
+    friend class SpriteAtlas;
+    void Paint() const;
+    mutable Vec2 _uv0{0.0f}, _uv1{1.0f}, _pixelSize{0.0f};
+    Vec4 _border{0.0f};
+    // Until painted: the painter and the atlas the picture goes in.
+    mutable std::function<Image()> _paint;
+    SpriteAtlas* _atlas = nullptr;
 };
 
 // The atlas is Size pixels wide and starts Size pixels tall; when a picture finds no room it
@@ -47,6 +68,8 @@ public:
     uint64_t Version() const { return _version; }
     // Places an image; nullptr (with one log line) when the atlas is full.
     std::shared_ptr<Sprite> Add(std::string name, const Image& image, Vec4 border = Vec4(0.0f));
+    // A sprite whose picture is painted, and placed, when it is first drawn or measured.
+    std::shared_ptr<Sprite> AddPending(std::string name, Vec4 border, std::function<Image()> paint);
     std::shared_ptr<Sprite> Find(std::string_view name) const;
     void Clear();
 
@@ -61,7 +84,10 @@ private:
     std::vector<Shelf> _shelves;
     int _nextShelfY = 0;
     bool Grow();
+    // Puts the picture in the atlas and gives the sprite its place; false when it does not fit.
+    bool Place(const Sprite& sprite, const Image& image);
     uint64_t _version = 1;
+    friend class Sprite;
 };
 
 namespace Sprites {
@@ -71,9 +97,14 @@ std::shared_ptr<Sprite> Add(std::string name, const Image& image, Vec4 border = 
 std::vector<std::string> BuiltInNames();
 // The plain white sprite that untextured images use.
 std::shared_ptr<Sprite> White();
-// Sprites made by other modules on first use (the UI adds "Icon/<name>", "Panel"...): a maker
-// fills the image and border for a name it knows and returns true. Tried after the built-ins.
-using Maker = std::function<bool(std::string_view name, Image& image, Vec4& border)>;
+// Sprites made by other modules on first use (the UI adds "Icon/<name>", "Panel"...): for a name
+// it knows, a maker gives the border and the painter of the picture (run when the sprite is
+// first drawn) and returns true. Tried after the built-ins.
+struct Recipe {
+    Vec4 border{0.0f};
+    std::function<Image()> paint;
+};
+using Maker = std::function<bool(std::string_view name, Recipe& recipe)>;
 void AddMaker(Maker maker);
 } // namespace Sprites
 

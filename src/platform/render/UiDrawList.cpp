@@ -136,9 +136,9 @@ struct Mesher {
         if (!sprite) return;
         const auto& opt = c.image;
         UiRect r = c.rect;
-        if (opt.preserveAspect && sprite->pixelSize.x > 0 && sprite->pixelSize.y > 0 && r.width > 0 &&
+        if (opt.preserveAspect && sprite->PixelSize().x > 0 && sprite->PixelSize().y > 0 && r.width > 0 &&
             r.height > 0) {
-            float sa = sprite->pixelSize.x / sprite->pixelSize.y, ra = r.width / r.height;
+            float sa = sprite->PixelSize().x / sprite->PixelSize().y, ra = r.width / r.height;
             if (ra > sa) {
                 float w = r.height * sa;
                 r.x += (r.width - w) * 0.5f;
@@ -203,12 +203,13 @@ struct Mesher {
             else
                 y1 = amount;
         }
-        Vec4 border = sprite->border;
+        Vec4 border = sprite->Border();
         bool sliced = opt.fill == UiDrawList::FillMethod::None &&
                       (border.x > 0 || border.y > 0 || border.z > 0 || border.w > 0);
         if (!sliced) {
             auto lerpUv = [&](float fx, float fy) {
-                return Vec2(Lerp(sprite->uv0.x, sprite->uv1.x, fx), Lerp(sprite->uv0.y, sprite->uv1.y, fy));
+                return Vec2(Lerp(sprite->Uv0().x, sprite->Uv1().x, fx),
+                            Lerp(sprite->Uv0().y, sprite->Uv1().y, fy));
             };
             Vec2 pos[4] = {{r.x + r.width * x0, r.y + r.height * y0},
                            {r.x + r.width * x1, r.y + r.height * y0},
@@ -225,11 +226,11 @@ struct Mesher {
         float s = std::min(sx, sy);
         float px[4] = {r.x, r.x + border.x * s, r.x + r.width - border.z * s, r.x + r.width};
         float py[4] = {r.y, r.y + border.y * s, r.y + r.height - border.w * s, r.y + r.height};
-        Vec2 texel = (sprite->uv1 - sprite->uv0) / glm::max(sprite->pixelSize, Vec2(1.0f));
-        float ux[4] = {sprite->uv0.x, sprite->uv0.x + border.x * texel.x, sprite->uv1.x - border.z * texel.x,
-                       sprite->uv1.x};
-        float uy[4] = {sprite->uv0.y, sprite->uv0.y + border.y * texel.y, sprite->uv1.y - border.w * texel.y,
-                       sprite->uv1.y};
+        Vec2 texel = (sprite->Uv1() - sprite->Uv0()) / glm::max(sprite->PixelSize(), Vec2(1.0f));
+        float ux[4] = {sprite->Uv0().x, sprite->Uv0().x + border.x * texel.x,
+                       sprite->Uv1().x - border.z * texel.x, sprite->Uv1().x};
+        float uy[4] = {sprite->Uv0().y, sprite->Uv0().y + border.y * texel.y,
+                       sprite->Uv1().y - border.w * texel.y, sprite->Uv1().y};
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j) {
                 if (px[i + 1] - px[i] <= 0 || py[j + 1] - py[j] <= 0) continue;
@@ -304,6 +305,11 @@ UiRect Intersect(const UiRect& a, const UiRect& b) {
 
 void BuildUiGeometry(const UiDrawList& list, UiGeometry& out) {
     out.Clear();
+    // Sprites waiting for their pictures are painted first: a painting that makes the atlas
+    // taller moves the v coordinates of the sprites already placed.
+    if (auto white = Sprites::White()) white->Painted();
+    for (const auto& c : list.Commands())
+        if (c.kind == UiDrawList::Command::Kind::Image && c.sprite) c.sprite->Painted();
     Mesher m{out, {}};
     m.StartBatch();
     for (const auto& c : list.Commands()) {

@@ -54,13 +54,13 @@ void Image::SetMaterial(std::shared_ptr<Material> m) {
 void Image::SetNativeSize() {
     RectTransform* rect = GetRectTransform();
     if (!rect || !sprite.asset) return;
-    Vec2 size = sprite.asset->pixelSize;
+    Vec2 size = sprite.asset->PixelSize();
     rect->SetAnchorMax(rect->AnchorMin());
     rect->SetSizeDelta(size);
 }
 
 float Image::PreferredSize(int axis) const {
-    return sprite.asset ? sprite.asset->pixelSize[axis] : 0.0f;
+    return sprite.asset ? sprite.asset->PixelSize()[axis] : 0.0f;
 }
 
 namespace {

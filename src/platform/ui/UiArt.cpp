@@ -255,40 +255,54 @@ bool ParseIndex(std::string_view s, int& out) {
     return true;
 }
 
-bool MakeUiSprite(std::string_view name, Pixels& image, Vec4& border) {
+Pixels NoWifi() {
+    // The wifi glyph crossed out, with a clear gap either side of the stroke.
+    Pixels image = Blank(IconPixels, IconPixels);
+    Paint::Glyph(image, Font::Face::Icons, IconCodepoint("wifi"), IconPixels * 0.8f, Color(1),
+                 Vec2(IconPixels / 2.0f));
+    Vec2 a(IconPixels * 0.14f, IconPixels * 0.14f), b(IconPixels * 0.86f, IconPixels * 0.86f);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            float d = Paint::SegmentDistance(Vec2(x + 0.5f, y + 0.5f), a, b);
+            if (d < 10.0f) image.Set(x, y, Color(1, 1, 1, 0));
+        }
+    Paint::Fill(image, Color(1), [&](Vec2 p) { return Paint::SegmentDistance(p, a, b) - 5.0f; });
+    return image;
+}
+
+bool MakeUiSprite(std::string_view name, Sprites::Recipe& recipe) {
     if (name == "Panel") {
-        image = Blank(64, 64);
-        Paint::Fill(image, Color(1), [](Vec2 p) {
-            return Paint::RoundedBoxDistance(p, {32, 32}, {31, 31}, 20);
-        });
-        border = Vec4(22);
+        recipe.border = Vec4(22);
+        recipe.paint = [] {
+            Pixels image = Blank(64, 64);
+            Paint::Fill(image, Color(1), [](Vec2 p) {
+                return Paint::RoundedBoxDistance(p, {32, 32}, {31, 31}, 20);
+            });
+            return image;
+        };
         return true;
     }
     if (name == "PanelRound") {
-        image = Blank(64, 64);
-        Paint::Fill(image, Color(1), [](Vec2 p) { return glm::length(p - Vec2(32)) - 31; });
-        border = Vec4(31);
+        recipe.border = Vec4(31);
+        recipe.paint = [] {
+            Pixels image = Blank(64, 64);
+            Paint::Fill(image, Color(1), [](Vec2 p) { return glm::length(p - Vec2(32)) - 31; });
+            return image;
+        };
         return true;
     }
     if (name == "NoWifi") {
-        // The wifi glyph crossed out, with a clear gap either side of the stroke.
-        image = Blank(IconPixels, IconPixels);
-        Paint::Glyph(image, Font::Face::Icons, IconCodepoint("wifi"), IconPixels * 0.8f, Color(1),
-                     Vec2(IconPixels / 2.0f));
-        Vec2 a(IconPixels * 0.14f, IconPixels * 0.14f), b(IconPixels * 0.86f, IconPixels * 0.86f);
-        for (int y = 0; y < image.height; ++y)
-            for (int x = 0; x < image.width; ++x) {
-                float d = Paint::SegmentDistance(Vec2(x + 0.5f, y + 0.5f), a, b);
-                if (d < 10.0f) image.Set(x, y, Color(1, 1, 1, 0));
-            }
-        Paint::Fill(image, Color(1), [&](Vec2 p) { return Paint::SegmentDistance(p, a, b) - 5.0f; });
+        recipe.paint = NoWifi;
         return true;
     }
     if (name.starts_with("Icon/")) {
         uint32_t cp = IconCodepoint(name.substr(5));
         if (!cp) return false;
-        image = Blank(IconPixels, IconPixels);
-        Paint::Glyph(image, Font::Face::Icons, cp, IconPixels * 0.86f, Color(1), Vec2(IconPixels / 2.0f));
+        recipe.paint = [cp] {
+            Pixels image = Blank(IconPixels, IconPixels);
+            Paint::Glyph(image, Font::Face::Icons, cp, IconPixels * 0.86f, Color(1), Vec2(IconPixels / 2.0f));
+            return image;
+        };
         return true;
     }
     size_t slash = name.find('/');
@@ -297,7 +311,8 @@ bool MakeUiSprite(std::string_view name, Pixels& image, Vec4& border) {
         int index = 0;
         if (it != FrameSets().end() && ParseIndex(name.substr(slash + 1), index) &&
             index < it->second.count) {
-            image = it->second.make(index, it->second.count);
+            const FrameSet& set = it->second;
+            recipe.paint = [&set, index] { return set.make(index, set.count); };
             return true;
         }
     }

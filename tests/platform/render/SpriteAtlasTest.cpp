@@ -3,6 +3,7 @@
 // picture away from its sprite, and at its greatest height refuses with one error line.
 #include "platform/core/Log.h"
 #include "platform/render/Sprite.h"
+#include "platform/render/UiDrawList.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,8 @@ struct Box {
 Box PixelBox(const SpriteAtlas& atlas, const Sprite& s) {
     const float w = SpriteAtlas::Size, h = static_cast<float>(atlas.Height());
     // uv0 is the bottom-left corner, half a texel inwards; uv1 the top-right.
-    return {static_cast<int>(s.uv0.x * w), static_cast<int>(s.uv1.y * h), static_cast<int>(s.uv1.x * w) + 1,
-            static_cast<int>(s.uv0.y * h) + 1};
+    return {static_cast<int>(s.Uv0().x * w), static_cast<int>(s.Uv1().y * h),
+            static_cast<int>(s.Uv1().x * w) + 1, static_cast<int>(s.Uv0().y * h) + 1};
 }
 
 TEST(SpriteAtlasTest, ShortPicturesShareTheirOwnRowsAndNothingOverlaps) {
@@ -67,6 +68,45 @@ TEST(SpriteAtlasTest, AFullAtlasGrowsTallerAndRefusesOnlyAtItsGreatestHeight) {
         EXPECT_EQ(b.y1 - b.y0, 140) << i;
         EXPECT_NEAR(atlas.GetImage().Get(b.x0 + 10, (b.y0 + b.y1) / 2).r, i / 20.0f, 0.01f) << i;
     }
+}
+
+TEST(SpriteAtlasTest, WaitingPicturesArePaintedWhenFirstDrawnBeforeAnyQuadIsMade) {
+    SpriteAtlas atlas;
+    std::vector<std::shared_ptr<Sprite>> rows;
+    for (int i = 0; i < SpriteAtlas::Size / 142; ++i)
+        rows.push_back(atlas.Add("row" + std::to_string(i), Image(SpriteAtlas::Size, 140, Color(0.5f))));
+    ASSERT_EQ(atlas.Height(), SpriteAtlas::Size);
+    int painted = 0;
+    auto late = atlas.AddPending("late", Vec4(0.0f), [&painted] {
+        ++painted;
+        return Image(64, 140, Color(1, 0, 0, 1));
+    });
+    EXPECT_FALSE(late->IsPainted());
+    EXPECT_EQ(atlas.Find("late"), late);
+    // A placed sprite drawn before the waiting one, whose picture makes the atlas taller: the
+    // first quad still samples its own picture.
+    UiDrawList list;
+    list.Image(UiRect{0, 0, 10, 10}, rows[0], Color(1));
+    list.Image(UiRect{0, 0, 10, 10}, late, Color(1));
+    UiGeometry geometry;
+    BuildUiGeometry(list, geometry);
+    EXPECT_EQ(painted, 1);
+    EXPECT_EQ(atlas.Height(), 2 * SpriteAtlas::Size);
+    ASSERT_FALSE(geometry.vertices.empty());
+    EXPECT_FLOAT_EQ(geometry.vertices[0].uv.y, rows[0]->Uv0().y);
+    EXPECT_EQ(late->PixelSize(), Vec2(64, 140));
+    const Box b = PixelBox(atlas, *late);
+    EXPECT_NEAR(atlas.GetImage().Get(b.x0 + 5, (b.y0 + b.y1) / 2).r, 1.0f, 0.01f);
+    EXPECT_EQ(painted, 1);
+}
+
+TEST(SpriteAtlasTest, NamedSpritesWaitToBePaintedAndUnknownNamesGiveNothing) {
+    auto coin = Sprites::Get("Coin");
+    ASSERT_TRUE(coin);
+    EXPECT_EQ(Sprites::Get("Coin"), coin);
+    EXPECT_GT(coin->PixelSize().x, 0);
+    EXPECT_TRUE(coin->IsPainted());
+    EXPECT_EQ(Sprites::Get("NoSuchSprite"), nullptr);
 }
 
 } // namespace

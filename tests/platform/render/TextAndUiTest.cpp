@@ -169,7 +169,7 @@ TEST_F(UiTest, FillsCutTheQuadOrPassTheRadialAmount) {
         EXPECT_FLOAT_EQ(g.vertices[0].position.y, c.y0);
         EXPECT_FLOAT_EQ(g.vertices[2].position.y, c.y1);
         // The cut quad shows the matching part of the sprite.
-        EXPECT_NEAR(g.vertices[2].uv.x, Lerp(coin->uv0.x, coin->uv1.x, c.x1 / 100), 1e-5f);
+        EXPECT_NEAR(g.vertices[2].uv.x, Lerp(coin->Uv0().x, coin->Uv1().x, c.x1 / 100), 1e-5f);
         if (c.fill == UiDrawList::FillMethod::Radial360) {
             EXPECT_FLOAT_EQ(g.vertices[0].params.y, 1);
             EXPECT_FLOAT_EQ(g.vertices[0].params.z, 0.3f);
@@ -186,8 +186,8 @@ TEST_F(UiTest, NineSlicedPanelsKeepTheirCorners) {
     UiGeometry g = Build(list);
     ASSERT_EQ(g.vertices.size(), 36u);
     // First slice: the bottom-left corner, border pixels wide.
-    EXPECT_FLOAT_EQ(g.vertices[2].position.x, panel->border.x);
-    EXPECT_FLOAT_EQ(g.vertices[2].position.y, panel->border.y);
+    EXPECT_FLOAT_EQ(g.vertices[2].position.x, panel->Border().x);
+    EXPECT_FLOAT_EQ(g.vertices[2].position.y, panel->Border().y);
 }
 
 TEST_F(UiTest, ShineMaterialParametersReachTheVertices) {

@@ -138,9 +138,9 @@ TEST_F(DrawTest, UiSpritesAreMadeOnDemand) {
         SCOPED_TRACE(name);
         auto s = Resources::Load<Sprite>(name);
         ASSERT_NE(s, nullptr);
-        EXPECT_GT(s->pixelSize.x, 0);
+        EXPECT_GT(s->PixelSize().x, 0);
     }
-    EXPECT_GT(Resources::Load<Sprite>("Panel")->border.x, 0); // nine-sliced
+    EXPECT_GT(Resources::Load<Sprite>("Panel")->Border().x, 0); // nine-sliced
     LogCapture log;
     EXPECT_EQ(Sprites::Get("Icon/no-such-icon"), nullptr);
     EXPECT_EQ(Sprites::Get("CoinSpin/8"), nullptr);
