@@ -264,7 +264,12 @@ bool MakeCompetitionSprite(std::string_view name, Engine::Sprites::Recipe& recip
         std::vector<Color> colours;
         FlagShader shader;
         if (!ParseColours(parts, 2, colours) || !MakeFlagShader(parts[1], colours, shader)) return false;
-        recipe.paint = [shader] { return Flag(shader); };
+        // The shader reads the colours it was made with, so the painter keeps its own.
+        recipe.paint = [pattern = std::string(parts[1]), colours] {
+            FlagShader own;
+            MakeFlagShader(pattern, colours, own);
+            return Flag(own);
+        };
         return true;
     }
     if (parts.size() == 3 && parts[0] == "Avatar") {
