@@ -524,6 +524,7 @@ int WebHost::Run(std::shared_ptr<GameLoop> loop) {
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_get_current_context();
     for (const char* extension : kExtensions)
         emscripten_webgl_enable_extension(context, extension);
+    StartGlPrograms();
     h.UpdateCanvas();
 
     emscripten_set_touchstart_callback(kCanvas, nullptr, EM_TRUE, OnTouch);

@@ -37,8 +37,22 @@ struct PendingProgram {
     GLuint vertex, fragment, program;
 };
 
+// Programs started before a renderer was made (StartGlPrograms), by name and header.
+std::vector<std::pair<std::string, PendingProgram>>& StartedPrograms() {
+    static std::vector<std::pair<std::string, PendingProgram>> started;
+    return started;
+}
+
 // `header` goes before both sources (a "#version" line and defines), when given.
 PendingProgram StartProgram(const char* vs, const char* fs, const char* name, const char* header = nullptr) {
+    auto& started = StartedPrograms();
+    const std::string key = std::string(name) + (header ? header : "");
+    for (auto it = started.begin(); it != started.end(); ++it)
+        if (it->first == key) {
+            PendingProgram p = it->second;
+            started.erase(it);
+            return p;
+        }
     PendingProgram p{name, glCreateShader(GL_VERTEX_SHADER), glCreateShader(GL_FRAGMENT_SHADER),
                      glCreateProgram()};
     const char* vertex[] = {header, vs};
@@ -260,14 +274,25 @@ GlRenderer::~GlRenderer() {
         if (p.id) glDeleteProgram(p.id);
 }
 
-bool GlRenderer::Initialize() {
-    PendingProgram pending[] = {
+std::string MeshHeader(int variant) {
+    return "#version 300 es\n#define SHADOWS " + std::to_string(variant & 3) + "\n#define TEXTURED " +
+           std::to_string((variant >> 2) & 1) + "\n#define FOG " + std::to_string((variant >> 3) & 3) +
+           "\n#define VERTEX_LIGHT " + std::to_string((variant >> 5) & 3) + "\n" + GlShaders::MeshLighting;
+}
+
+// The programs besides the mesh variants, started (or taken from those started early).
+std::vector<PendingProgram> StartBasePrograms() {
+    return {
         StartProgram(GlShaders::DepthVertex, GlShaders::DepthFragment, "depth"),
         StartProgram(GlShaders::SkyVertex, GlShaders::SkyFragment, "sky"),
         StartProgram(GlShaders::TextVertex, GlShaders::TextFragment, "text"),
         StartProgram(GlShaders::ParticleVertex, GlShaders::ParticleFragment, "particle"),
         StartProgram(GlShaders::UiVertex, GlShaders::UiFragment, "ui"),
     };
+}
+
+bool GlRenderer::Initialize() {
+    std::vector<PendingProgram> pending = StartBasePrograms();
     Program* programs[] = {&_depth, &_sky, &_text, &_particle, &_ui};
     for (int i = 0; i < 5; ++i)
         programs[i]->id = FinishProgram(pending[i]);
@@ -368,12 +393,8 @@ Program* GlRenderer::MeshProgram(int variant) {
     auto [it, added] = _meshPrograms.try_emplace(variant);
     Program& p = it->second;
     if (added) {
-        std::string header = "#version 300 es\n#define SHADOWS " + std::to_string(variant & 3) +
-                             "\n#define TEXTURED " + std::to_string((variant >> 2) & 1) + "\n#define FOG " +
-                             std::to_string((variant >> 3) & 3) + "\n#define VERTEX_LIGHT " +
-                             std::to_string((variant >> 5) & 3) + "\n" + GlShaders::MeshLighting;
-        p.id = FinishProgram(
-            StartProgram(GlShaders::MeshVertex, GlShaders::MeshFragment, "mesh", header.c_str()));
+        p.id = FinishProgram(StartProgram(GlShaders::MeshVertex, GlShaders::MeshFragment, "mesh",
+                                          MeshHeader(variant).c_str()));
         GLuint block = p.id ? glGetUniformBlockIndex(p.id, "Materials") : GL_INVALID_INDEX;
         if (p.id && block == GL_INVALID_INDEX) {
             Log::Error("GL renderer: the mesh program has no material block");
@@ -992,6 +1013,17 @@ void GlRenderer::RenderUi(const UiDrawList& list, int width, int height) {
 }
 
 } // namespace
+
+void StartGlPrograms() {
+    auto& started = StartedPrograms();
+    if (!started.empty()) return;
+    for (const PendingProgram& p : StartBasePrograms())
+        started.emplace_back(p.name, p);
+    const std::string mesh = MeshHeader(0);
+    started.emplace_back("mesh" + mesh,
+                         StartProgram(GlShaders::MeshVertex, GlShaders::MeshFragment, "mesh", mesh.c_str()));
+    glFlush(); // sends them to the driver now, not with the first frame's commands
+}
 
 std::unique_ptr<Renderer> CreateGlRenderer() {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));

@@ -23,6 +23,10 @@ namespace Engine {
 // Returns nullptr (with one log line) when the context lacks what the renderer needs.
 std::unique_ptr<Renderer> CreateGlRenderer();
 
+// Starts compiling the renderer's first programs in the current context, for a renderer made
+// later: the driver compiles them while the game loads and runs its first update.
+void StartGlPrograms();
+
 // Reads the default framebuffer's pixels (RGBA8, rows from the top).
 bool ReadFramebuffer(int width, int height, std::vector<uint8_t>& rgba);
 
