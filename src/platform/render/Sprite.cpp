@@ -28,10 +28,12 @@ std::shared_ptr<Sprite> SpriteAtlas::Add(std::string name, const Image& image, V
     return s;
 }
 
-std::shared_ptr<Sprite> SpriteAtlas::AddPending(std::string name, Vec4 border, std::function<Image()> paint) {
+std::shared_ptr<Sprite> SpriteAtlas::AddPending(std::string name, Vec4 border, std::function<Image()> paint,
+                                                Vec2 size) {
     auto s = std::make_shared<Sprite>();
     s->name = std::move(name);
     s->_border = border;
+    s->_pixelSize = size;
     s->_paint = std::move(paint);
     s->_atlas = this;
     _sprites.push_back(s);
@@ -425,7 +427,7 @@ std::shared_ptr<Sprite> Get(std::string_view name) {
     for (const Maker& make : Makers()) {
         Recipe recipe;
         if (make(name, recipe) && recipe.paint)
-            return atlas.AddPending(std::string(name), recipe.border, std::move(recipe.paint));
+            return atlas.AddPending(std::string(name), recipe.border, std::move(recipe.paint), recipe.size);
     }
     return nullptr;
 }

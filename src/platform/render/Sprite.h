@@ -31,7 +31,8 @@ public:
     // them paints a sprite that waits for its picture.
     Vec2 Uv0() const { return Painted()._uv0; }
     Vec2 Uv1() const { return Painted()._uv1; }
-    Vec2 PixelSize() const { return Painted()._pixelSize; }
+    // Known before painting when the maker said it, so measuring need not paint.
+    Vec2 PixelSize() const { return _pixelSize.x > 0 ? _pixelSize : Painted()._pixelSize; }
     Vec4 Border() const { return _border; } // left, bottom, right, top in pixels (nine-slice)
     bool IsPainted() const { return !_paint; }
     const Sprite& Painted() const {
@@ -69,7 +70,8 @@ public:
     // Places an image; nullptr (with one log line) when the atlas is full.
     std::shared_ptr<Sprite> Add(std::string name, const Image& image, Vec4 border = Vec4(0.0f));
     // A sprite whose picture is painted, and placed, when it is first drawn or measured.
-    std::shared_ptr<Sprite> AddPending(std::string name, Vec4 border, std::function<Image()> paint);
+    std::shared_ptr<Sprite> AddPending(std::string name, Vec4 border, std::function<Image()> paint,
+                                       Vec2 size = Vec2(0.0f));
     std::shared_ptr<Sprite> Find(std::string_view name) const;
     void Clear();
 
@@ -103,6 +105,7 @@ std::shared_ptr<Sprite> White();
 struct Recipe {
     Vec4 border{0.0f};
     std::function<Image()> paint;
+    Vec2 size{0.0f}; // the picture's size when known before painting
 };
 using Maker = std::function<bool(std::string_view name, Recipe& recipe)>;
 void AddMaker(Maker maker);

@@ -298,6 +298,7 @@ bool MakeUiSprite(std::string_view name, Sprites::Recipe& recipe) {
     if (name.starts_with("Icon/")) {
         uint32_t cp = IconCodepoint(name.substr(5));
         if (!cp) return false;
+        recipe.size = Vec2(IconPixels);
         recipe.paint = [cp] {
             Pixels image = Blank(IconPixels, IconPixels);
             Paint::Glyph(image, Font::Face::Icons, cp, IconPixels * 0.86f, Color(1), Vec2(IconPixels / 2.0f));

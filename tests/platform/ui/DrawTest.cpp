@@ -141,6 +141,15 @@ TEST_F(DrawTest, UiSpritesAreMadeOnDemand) {
         EXPECT_GT(s->PixelSize().x, 0);
     }
     EXPECT_GT(Resources::Load<Sprite>("Panel")->Border().x, 0); // nine-sliced
+    // An icon's size is known before it is painted, so sizing an image to it paints nothing.
+    auto icon = Sprites::Get("Icon/star");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_GT(icon->PixelSize().x, 0);
+    EXPECT_FALSE(icon->IsPainted());
+    const Vec2 promised = icon->PixelSize();
+    icon->Uv0();
+    EXPECT_TRUE(icon->IsPainted());
+    EXPECT_EQ(icon->PixelSize(), promised);
     LogCapture log;
     EXPECT_EQ(Sprites::Get("Icon/no-such-icon"), nullptr);
     EXPECT_EQ(Sprites::Get("CoinSpin/8"), nullptr);
