@@ -100,6 +100,22 @@ TEST(SpriteAtlasTest, WaitingPicturesArePaintedWhenFirstDrawnBeforeAnyQuadIsMade
     EXPECT_EQ(painted, 1);
 }
 
+TEST(SpriteAtlasTest, OnlyTheRowsPaintedSinceTheLastUploadAreDirtyUntilTheAtlasGrows) {
+    SpriteAtlas atlas;
+    atlas.Add("first", Image(64, 64));
+    atlas.MarkUploaded();
+    EXPECT_GT(atlas.DirtyLow(), atlas.DirtyHigh());
+    auto second = atlas.Add("second", Image(64, 100));
+    const Box b = PixelBox(atlas, *second);
+    EXPECT_EQ(atlas.DirtyLow(), b.y0);
+    EXPECT_EQ(atlas.DirtyHigh(), b.y1 - 1);
+    atlas.MarkUploaded();
+    for (int i = 0; atlas.Height() == SpriteAtlas::Size; ++i)
+        atlas.Add("row" + std::to_string(i), Image(SpriteAtlas::Size, 140));
+    EXPECT_EQ(atlas.DirtyLow(), 0);
+    EXPECT_EQ(atlas.DirtyHigh(), atlas.Height() - 1);
+}
+
 TEST(SpriteAtlasTest, NamedSpritesWaitToBePaintedAndUnknownNamesGiveNothing) {
     auto coin = Sprites::Get("Coin");
     ASSERT_TRUE(coin);

@@ -229,6 +229,7 @@ private:
     GLuint _uiVao = 0, _uiVbo = 0, _uiIbo = 0;
     GLuint _glyphTexture = 0, _spriteTexture = 0, _whiteTexture = 0;
     uint64_t _spriteVersion = 0;
+    int _spriteHeight = 0; // of the uploaded atlas
     bool _glyphAllocated = false;
     GLuint _shadowFbo = 0, _shadowTexture = 0;
     int _shadowSize = 0;
@@ -550,8 +551,17 @@ void GlRenderer::UploadAtlases() {
     if (sprites.Version() != _spriteVersion && !sprites.GetImage().IsEmpty()) {
         glBindTexture(GL_TEXTURE_2D, _spriteTexture);
         const Image& image = sprites.GetImage();
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     image.pixels.data());
+        // The whole atlas when its size changed (or this renderer is new), else the rows painted.
+        if (image.height != _spriteHeight) {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         image.pixels.data());
+            _spriteHeight = image.height;
+        } else if (sprites.DirtyLow() <= sprites.DirtyHigh()) {
+            int low = std::max(0, sprites.DirtyLow()), high = std::min(image.height - 1, sprites.DirtyHigh());
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, low, image.width, high - low + 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                            image.pixels.data() + static_cast<size_t>(low) * image.width * 4);
+        }
+        sprites.MarkUploaded();
         _spriteVersion = sprites.Version();
     }
 }
