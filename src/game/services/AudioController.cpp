@@ -84,15 +84,17 @@ void AudioController::OnDestroy() {
 }
 
 void AudioController::PrepareClips() {
-    auto pending = std::make_shared<std::vector<std::shared_ptr<Engine::AudioClip>>>();
+    // The clips themselves are loaded here too, one a frame: loading one renders it.
+    auto pending = std::make_shared<std::vector<Engine::LazyAsset<Engine::AudioClip>>>();
     if (audioInfoData)
         for (const auto& [kind, info] : audioInfoData->audioInfos)
-            if (info.audioClip && !info.audioClip->IsRendered()) pending->push_back(info.audioClip.asset);
+            if (info.audioClip.asset.IsPending() || (info.audioClip && !info.audioClip->IsRendered()))
+                pending->push_back(info.audioClip.asset);
     if (pending->empty()) return;
     // A silent device never needs the samples (headless runs, and the browser before a tap).
     Engine::Routine::Start(*this, [pending]() -> Engine::Wait {
         if (!Engine::AudioMixer::Backend().PlaysSamples()) return Engine::Wait::NextFrame();
-        pending->back()->Samples();
+        if (const auto& clip = pending->back().Shared(); clip && !clip->IsRendered()) clip->Samples();
         pending->pop_back();
         return pending->empty() ? Engine::Wait::Done() : Engine::Wait::NextFrame();
     });
