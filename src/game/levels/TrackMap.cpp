@@ -38,6 +38,26 @@ void TrackMap::BuildCentreLine() const {
     Place place;
     for (int i = 0; i < count; ++i)
         if (At(std::min(i * CentreStep, Length()), place)) _centre.push_back(place.sample.position);
+    _blocks.clear();
+    const int segments = static_cast<int>(_centre.size()) - 1;
+    for (int first = 0; first < segments; first += BlockSegments) {
+        const int last = std::min(first + BlockSegments, segments); // the run's last point
+        float minX = _centre[static_cast<size_t>(first)].x, maxX = minX;
+        float minZ = _centre[static_cast<size_t>(first)].z, maxZ = minZ;
+        for (int i = first; i <= last; ++i) {
+            const Engine::Vec3& p = _centre[static_cast<size_t>(i)];
+            minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+            minZ = std::min(minZ, p.z), maxZ = std::max(maxZ, p.z);
+        }
+        Block block{(minX + maxX) * 0.5f, (minZ + maxZ) * 0.5f, 0.0f};
+        for (int i = first; i <= last; ++i) {
+            const Engine::Vec3& p = _centre[static_cast<size_t>(i)];
+            block.radius = std::max(block.radius, std::hypot(p.x - block.x, p.z - block.z));
+        }
+        // A little larger than measured, so rounding never passes over a run that holds the answer.
+        block.radius = block.radius * 1.001f + 1e-3f;
+        _blocks.push_back(block);
+    }
 }
 
 TrackMap::Nearest TrackMap::NearestOnCentreLine(Engine::Vec3 point, double from, double to) const {
@@ -47,7 +67,9 @@ TrackMap::Nearest TrackMap::NearestOnCentreLine(Engine::Vec3 point, double from,
     const int last = static_cast<int>(_centre.size()) - 1;
     int lo = std::clamp(static_cast<int>(std::floor(from / CentreStep)), 0, last - 1);
     int hi = std::clamp(static_cast<int>(std::ceil(to / CentreStep)), lo + 1, last);
-    for (int i = lo; i < hi; ++i) {
+    // The nearest segment, the first of equally near ones, whatever order the runs are searched in.
+    int bestIndex = hi;
+    auto consider = [&](int i) {
         Engine::Vec3 a = _centre[static_cast<size_t>(i)], b = _centre[static_cast<size_t>(i) + 1];
         float ux = b.x - a.x, uz = b.z - a.z;
         float length2 = ux * ux + uz * uz;
@@ -55,14 +77,38 @@ TrackMap::Nearest TrackMap::NearestOnCentreLine(Engine::Vec3 point, double from,
         float t = length2 > 1e-12f ? std::clamp((px * ux + pz * uz) / length2, 0.0f, 1.0f) : 0.0f;
         float dx = px - ux * t, dz = pz - uz * t;
         float d2 = dx * dx + dz * dz;
-        if (d2 < best.distance2) {
+        if (d2 < best.distance2 || (best.found && d2 == best.distance2 && i < bestIndex)) {
             float length = std::sqrt(length2);
             // Right of the direction u about +y: cross(up, u) = (u.z, 0, -u.x).
             best.side = length > 1e-6f ? (px * uz - pz * ux) / length : 0.0f;
             best.distance2 = d2;
             best.along = std::min(Length(), (i + static_cast<double>(t)) * CentreStep);
             best.found = true;
+            bestIndex = i;
         }
+    };
+    auto gap = [&](int block) {
+        const Block& b = _blocks[static_cast<size_t>(block)];
+        return std::hypot(point.x - b.x, point.z - b.z) - b.radius;
+    };
+    auto search = [&](int block) {
+        const int end = std::min(hi, (block + 1) * BlockSegments);
+        for (int i = std::max(lo, block * BlockSegments); i < end; ++i)
+            consider(i);
+    };
+    // The run nearest the point first, so the others mostly compare with a close answer.
+    const int firstBlock = lo / BlockSegments, lastBlock = (hi - 1) / BlockSegments;
+    int nearest = firstBlock;
+    float nearestGap = gap(firstBlock);
+    for (int block = firstBlock + 1; block <= lastBlock; ++block)
+        if (const float g = gap(block); g < nearestGap) nearest = block, nearestGap = g;
+    search(nearest);
+    for (int block = firstBlock; block <= lastBlock; ++block) {
+        if (block == nearest) continue;
+        // Clearly farther than the answer so far: none of its segments can be nearer or as near.
+        const float g = gap(block);
+        if (g > 0.0f && g * g > best.distance2 * 1.001f + 1e-4f) continue;
+        search(block);
     }
     return best;
 }

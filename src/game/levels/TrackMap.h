@@ -41,12 +41,20 @@ private:
         float side = 0;
         float distance2 = 1e30f;
     };
+    // Runs of BlockSegments segments of the centre line, each with a circle (on the ground plane)
+    // that holds its points: a search passes over a run whose circle lies clearly farther than
+    // the nearest segment found so far.
+    static constexpr int BlockSegments = 8;
+    struct Block {
+        float x = 0, z = 0, radius = 0;
+    };
     void BuildCentreLine() const;
     Nearest NearestOnCentreLine(Engine::Vec3 point, double from, double to) const;
 
     std::vector<Engine::SplinePath*> _roads;
-    // Centre-line points CentreStep apart, made on the first Locate.
+    // Centre-line points CentreStep apart and their runs, made on the first Locate.
     mutable std::vector<Engine::Vec3> _centre;
+    mutable std::vector<Block> _blocks;
     std::vector<double> _starts; // distance at the start of each road, then the total
 };
 

@@ -8,6 +8,7 @@
 #include "game/runner/Obstacle.h"
 
 #include <cmath>
+#include <random>
 
 using namespace Engine;
 using Game::LevelData;
@@ -139,6 +140,56 @@ TEST_F(TrackMapTest, DistancesAndSidesReadBackAcrossRoads) {
     double at = 0;
     float side = 0;
     EXPECT_FALSE(empty.Locate(Vec3(0), 0, 1, at, side));
+}
+
+// The search passes over runs of the centre line that cannot hold the answer; what it finds is
+// what comparing every segment in the range finds, to the bit: the nearest, the first of equals.
+TEST_F(TrackMapTest, LocateFindsWhatComparingEverySegmentFinds) {
+    auto& road = scene->CreateObject("Hairpin").AddComponent<SplinePath>();
+    road.SetPoints({{0, 0, 0}, {0, 0, 20}, {6, 0, 28}, {12, 0, 20}, {12, 0, 0}, {30, 0, -4}});
+    Game::TrackMap track({&road});
+    // The centre line as the map samples it, searched segment by segment.
+    std::vector<Vec3> centre;
+    Game::TrackMap::Place place;
+    for (int i = 0; i <= static_cast<int>(std::ceil(track.Length() / 0.25)); ++i)
+        if (track.At(std::min(i * 0.25, track.Length()), place)) centre.push_back(place.sample.position);
+    auto everySegment = [&](Vec3 p, double from, double to, double& at, float& side) {
+        const int last = static_cast<int>(centre.size()) - 1;
+        int lo = std::clamp(static_cast<int>(std::floor(from / 0.25)), 0, last - 1);
+        int hi = std::clamp(static_cast<int>(std::ceil(to / 0.25)), lo + 1, last);
+        float best = 1e30f;
+        for (int i = lo; i < hi; ++i) {
+            Vec3 a = centre[static_cast<size_t>(i)], b = centre[static_cast<size_t>(i) + 1];
+            float ux = b.x - a.x, uz = b.z - a.z, length2 = ux * ux + uz * uz;
+            float px = p.x - a.x, pz = p.z - a.z;
+            float t = length2 > 1e-12f ? std::clamp((px * ux + pz * uz) / length2, 0.0f, 1.0f) : 0.0f;
+            float dx = px - ux * t, dz = pz - uz * t, d2 = dx * dx + dz * dz;
+            if (d2 < best) {
+                float length = std::sqrt(length2);
+                side = length > 1e-6f ? (px * uz - pz * ux) / length : 0.0f;
+                best = d2;
+                at = std::min(track.Length(), (i + static_cast<double>(t)) * 0.25);
+            }
+        }
+    };
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> x(-10, 40), z(-15, 40);
+    std::uniform_real_distribution<double> along(-5, track.Length() + 5);
+    // Random points and ranges, and the hairpin's centre, nearly as far from a whole arc.
+    std::vector<std::tuple<Vec3, double, double>> queries{{Vec3(6, 0, 20), 0, track.Length()},
+                                                          {Vec3(6, 0, 20), 18, 40}};
+    for (int i = 0; i < 3000; ++i) {
+        double a = along(random), b = along(random);
+        queries.emplace_back(Vec3(x(random), 0, z(random)), std::min(a, b), std::max(a, b));
+    }
+    for (const auto& [p, from, to] : queries) {
+        double at = -1, expectedAt = -1;
+        float side = 0, expectedSide = 0;
+        ASSERT_TRUE(track.Locate(p, from, to, at, side));
+        everySegment(p, from, to, expectedAt, expectedSide);
+        ASSERT_EQ(at, expectedAt) << p.x << " " << p.z << " in " << from << ".." << to;
+        ASSERT_EQ(side, expectedSide) << p.x << " " << p.z << " in " << from << ".." << to;
+    }
 }
 
 } // namespace
