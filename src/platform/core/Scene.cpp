@@ -184,7 +184,7 @@ void Scene::RefreshSlot(const Component& c) {
 }
 
 void Scene::Enable(Component& c) {
-    SceneObject::StructureChanged();
+    c._object->StructureChangedHere();
     c._enableCalled = true;
     RefreshSlot(c);
     c.OnEnable();
@@ -192,7 +192,7 @@ void Scene::Enable(Component& c) {
 }
 
 void Scene::Disable(Component& c) {
-    SceneObject::StructureChanged();
+    c._object->StructureChangedHere();
     c._enableCalled = false;
     RefreshSlot(c);
     c.OnDisable();
@@ -316,7 +316,7 @@ void Scene::DestroyImmediate(SceneObject& object) {
     if (it != list.end()) {
         owned = std::move(*it);
         list.erase(it);
-        SceneObject::StructureChanged();
+        object.StructureChangedHere(); // its parent's tree, which it just left
     }
 }
 

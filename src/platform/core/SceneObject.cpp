@@ -29,9 +29,15 @@ void SceneObject::StructureChanged() {
 SceneObject::SceneObject(std::string name)
     : _name(std::move(name)), _componentsVersion(NextComponentsVersion()) {}
 
+void SceneObject::StructureChangedHere() {
+    StructureChanged();
+    for (SceneObject* o = this; o; o = o->_parent)
+        o->_subtreeVersion = g_structureVersion;
+}
+
 void SceneObject::ComponentsChanged() {
     _componentsVersion = NextComponentsVersion();
-    StructureChanged();
+    StructureChangedHere();
 }
 
 SceneObject::~SceneObject() {
@@ -52,7 +58,7 @@ SceneObject& SceneObject::Root() {
 void SceneObject::SetActive(bool active) {
     if (_activeSelf == active) return;
     _activeSelf = active;
-    StructureChanged();
+    StructureChangedHere();
     std::vector<Component*> activated, deactivated;
     RefreshActiveInHierarchy(activated, deactivated);
     if (_scene) _scene->ApplyActivation(activated, deactivated);
@@ -91,7 +97,7 @@ void SceneObject::SetSiblingIndex(int index) {
     int from = SiblingIndex();
     int to = std::clamp(index, 0, static_cast<int>(list.size()) - 1);
     if (from == to) return;
-    StructureChanged();
+    StructureChangedHere();
     auto self = std::move(list[from]);
     list.erase(list.begin() + from);
     list.insert(list.begin() + to, std::move(self));
@@ -104,6 +110,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorldPose) {
     Quat worldRot = Rotation();
     Vec3 worldScale = LossyScale();
 
+    StructureChangedHere(); // the tree it leaves
     std::unique_ptr<SceneObject> self;
     if (_parent || _scene) {
         auto& list = OwnerList();
@@ -112,7 +119,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorldPose) {
         list.erase(it);
     }
     _parent = parent;
-    StructureChanged();
+    StructureChangedHere(); // and the one it joins
     if (parent) {
         parent->_children.push_back(std::move(self));
     } else if (_scene) {

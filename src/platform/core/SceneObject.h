@@ -128,6 +128,10 @@ public:
     // layout) compares it instead of walking the tree to find out.
     static uint64_t StructureVersion();
     static void StructureChanged();
+    // The counter's value at the last change of structure within this object's subtree (itself,
+    // its components, its descendants): what reads one tree's shape compares this instead, so
+    // changes elsewhere in the scene cost it nothing.
+    uint64_t SubtreeVersion() const { return _subtreeVersion; }
     template <class T>
     void GetComponents(std::vector<T*>& out) const {
         for (auto& c : _components)
@@ -190,7 +194,11 @@ private:
         void* found = nullptr;
     };
     void ComponentsChanged();
+    // A change of structure at this object: the counter, and the subtree versions of the object
+    // and of every ancestor.
+    void StructureChangedHere();
     uint64_t _componentsVersion;
+    uint64_t _subtreeVersion = 0;
     mutable std::array<Lookup, 4> _lookups{};
     mutable uint8_t _nextLookup = 0;
 };

@@ -124,8 +124,8 @@ void LayoutTree(SceneObject& root);
 
 // The UI module lays out only in frames after something layout reads changed: a rectangle or a
 // label's text through their setters (which call MarkLayoutDirty when a value really changes),
-// the scene's structure (SceneObject::StructureVersion: activation, parents, sibling order,
-// components) or a root canvas's size. Code that changes another layout setting (a group's
+// the structure of a root canvas's tree (SceneObject::SubtreeVersion: activation, parents, sibling
+// order, components) or a root canvas's size. Code that changes another layout setting (a group's
 // spacing, a LayoutElement's sizes) of a live interface calls MarkLayoutDirty itself.
 void MarkLayoutDirty();
 uint64_t LayoutVersion();

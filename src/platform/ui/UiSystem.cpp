@@ -166,17 +166,16 @@ std::vector<Canvas*> UiSystem::RootCanvases() const {
 // ---------------------------------------------------------------- layout and drawing
 
 void UiSystem::OnLayout() {
-    // An idle frame lays nothing out: only a change since the last pass (see MarkLayoutDirty) or
-    // a root canvas of another size makes one. The key is read before the pass, so what the pass
-    // itself changes gets one more pass, as a tree that needs two passes to settle did when every
-    // frame laid out.
+    // An idle frame lays nothing out: only a change since the last pass (see MarkLayoutDirty), a
+    // change of structure inside a root canvas's tree or a root canvas of another size makes one. The key is
+    // read before the pass, so what the pass itself changes gets one more pass, as a tree that needs two
+    // passes to settle did when every frame laid out.
     LayoutKey& key = _nextKey;
     key.layout = LayoutVersion();
-    key.structure = SceneObject::StructureVersion();
     key.canvases.clear();
     for (Canvas* c : RootCanvases()) {
         c->UpdateRootPlacement();
-        key.canvases.emplace_back(c->Size(), c->ScaleFactor());
+        key.canvases.emplace_back(c->Size(), c->ScaleFactor(), c->GetObject().SubtreeVersion());
     }
     if (key == _laidOut) return;
     std::swap(_laidOut, key);

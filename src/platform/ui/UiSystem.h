@@ -15,6 +15,7 @@
 #include "platform/render/UiDrawList.h"
 #include "platform/ui/PointerEvents.h"
 
+#include <tuple>
 #include <vector>
 
 namespace Engine {
@@ -94,8 +95,9 @@ private:
     // What the last layout pass saw: the versions of what layout reads and each root canvas's
     // size and scale.
     struct LayoutKey {
-        uint64_t layout = 0, structure = 0;
-        std::vector<std::pair<Vec2, float>> canvases;
+        uint64_t layout = 0;
+        // Per root canvas: its size, its scale and its tree's structure (SubtreeVersion).
+        std::vector<std::tuple<Vec2, float, uint64_t>> canvases;
         bool operator==(const LayoutKey&) const = default;
     };
     LayoutKey _laidOut, _nextKey;

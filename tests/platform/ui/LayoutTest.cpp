@@ -297,6 +297,28 @@ TEST_F(LayoutTest, AnIdleFrameLaysNothingOutAndAChangeLaysOutAgain) {
         EXPECT_GT(Ui().LayoutPasses(), before);
         c.check();
     }
+
+    // The rest of the scene changes shape all the time in a level: none of that lays out.
+    struct Prop : Component {};
+    SceneObject& world = scene->CreateObject("World");
+    SceneObject& prop = scene->CreateObject("Prop", &world);
+    prop.AddComponent<Prop>();
+    SceneObject& other = scene->CreateObject("Other");
+    std::pair<const char*, std::function<void()>> elsewhere[] = {
+        {"an object switched off", [&] { prop.SetActive(false); }},
+        {"and on again", [&] { prop.SetActive(true); }},
+        {"a component added", [&] { prop.AddComponent<Prop>(); }},
+        {"an object moved to another parent", [&] { prop.SetParent(&other); }},
+        {"an object destroyed", [&] { scene->Destroy(prop); }},
+    };
+    for (auto& [what, make] : elsewhere) {
+        SCOPED_TRACE(what);
+        Step(3);
+        uint64_t before = Ui().LayoutPasses();
+        make();
+        Step(2);
+        EXPECT_EQ(Ui().LayoutPasses(), before);
+    }
 }
 
 } // namespace
