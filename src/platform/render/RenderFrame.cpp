@@ -210,6 +210,17 @@ void FrameBuilder::AddRenderer(MeshRenderer& r, const Mesh& mesh, const Bounds& 
     else
         ++out.culledRenderers;
     if (_static.Take(r, mesh, visible) || !visible) return;
+    float depth = glm::dot(bounds.Center() - out.cameraPosition, out.cameraForward);
+    float extent = glm::length(bounds.Extents());
+    bool casts = r.castShadows && out.light.shadows > 0 && depth < shadowRange + extent;
+    if (MovingBatches::Suits(r, mesh))
+        _moving.Add({&r, &mesh, bounds, depth, depth + extent, casts});
+    else
+        AddInstance(r, mesh, bounds, depth, depth + extent, casts, out);
+}
+
+void FrameBuilder::AddInstance(MeshRenderer& r, const Mesh& mesh, const Bounds& bounds, float depth,
+                               float farSide, bool casts, FrameData& out) {
     InstanceData inst;
     inst.model = r.GetObject().LocalToWorld();
     inst.params.y = r.receiveShadows ? 1.0f : 0.0f;
@@ -221,13 +232,10 @@ void FrameBuilder::AddRenderer(MeshRenderer& r, const Mesh& mesh, const Bounds& 
             morph = true;
         }
     }
-    float depth = glm::dot(bounds.Center() - out.cameraPosition, out.cameraForward);
-    float extent = glm::length(bounds.Extents());
-    bool casts = r.castShadows && out.light.shadows > 0 && depth < shadowRange + extent;
     _materials.clear();
     for (int sub = 0; sub < mesh.SubMeshCount(); ++sub)
         _materials.push_back(r.MaterialFor(sub));
-    AddParts(mesh, _materials, inst, morph, depth, depth + extent, casts, bounds, false, out);
+    AddParts(mesh, _materials, inst, morph, depth, farSide, casts, bounds, false, out);
 }
 
 void FrameBuilder::AddParts(const Mesh& mesh, const std::vector<const Material*>& materials,
@@ -367,12 +375,22 @@ void FrameBuilder::Build(Scene& scene, int width, int height, FrameData& out) {
         return glm::length(nearest - out.cameraPosition) > fogFar;
     };
     _static.Begin();
+    _moving.Begin();
     for (MeshRenderer* r : registry.meshRenderers) {
         const Mesh* mesh = r->DrawMesh();
         if (!mesh || mesh->indices.empty()) continue;
         Bounds bounds = r->GetBounds();
         AddRenderer(*r, *mesh, bounds, out.frustum.Intersects(bounds) && !fogged(bounds), out, shadowRange);
     }
+    _alone.clear();
+    for (const MovingBatches::Joined& j : _moving.Finish(_alone)) {
+        InstanceData inst;
+        inst.params.y = j.receiveShadows ? 1.0f : 0.0f;
+        AddParts(*j.joined->mesh, j.joined->materials, inst, false, j.farSide, j.farSide,
+                 out.light.shadows > 0, j.joined->bounds, true, out, j.joined->castless);
+    }
+    for (const MovingBatches::Candidate& c : _alone)
+        AddInstance(*c.renderer, *c.mesh, c.bounds, c.depth, c.farSide, c.casts, out);
     // Merged still parts after every other opaque part: they are mostly the ground under them.
     for (const StaticBatches::Joined& j : _static.Finish()) {
         InstanceData inst;

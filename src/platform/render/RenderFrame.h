@@ -21,6 +21,7 @@
 #include "platform/core/Math.h"
 #include "platform/render/Frustum.h"
 #include "platform/render/Lighting.h"
+#include "platform/render/MovingBatches.h"
 #include "platform/render/StaticBatches.h"
 
 #include <cstdint>
@@ -130,6 +131,9 @@ private:
     // `visible`: in view and not lost in the fog.
     void AddRenderer(MeshRenderer& r, const Mesh& mesh, const Bounds& bounds, bool visible, FrameData& out,
                      float shadowRange);
+    // A renderer drawn as an instance of its own mesh.
+    void AddInstance(MeshRenderer& r, const Mesh& mesh, const Bounds& bounds, float depth, float farSide,
+                     bool casts, FrameData& out);
     // Items for a mesh's parts, coloured by `materials` (one per sub-mesh). `ownRanges`: the mesh
     // has a single instance, so each draw may keep to the index span of the parts it shows;
     // `castless`: parts of a merged mesh the shadow map leaves out.
@@ -147,6 +151,8 @@ private:
     std::map<std::vector<const Material*>, uint32_t> _runs;
     std::vector<const Material*> _run, _materials;
     StaticBatches _static;
+    MovingBatches _moving;
+    std::vector<MovingBatches::Candidate> _alone;
     struct Group {
         float farthest;
         size_t first, count; // a run of _transparent after sorting by key

@@ -1,8 +1,7 @@
 // StaticBatches: opaque renderers that have kept still for a while (a road, the finish, a gate's
 // arch) are drawn merged. Each one's mesh is baked into world space once; the pieces in view are
-// joined into a few meshes (by whether they receive shadows; up to FrameData::MaxParts parts, a
-// part being a material on pieces that cast shadows or on pieces that do not, each a sub-mesh),
-// so they cost a draw per pass and draw state instead of one per mesh.
+// joined into a few meshes (MeshJoin; apart by whether they receive shadows), so they cost a draw
+// per pass and draw state instead of one per mesh.
 //
 // The joined meshes change only when a piece comes into view that they lack, or when one of
 // theirs moves, changes or goes away; pieces that left the view stay until then. A piece that
@@ -11,6 +10,7 @@
 
 #include "platform/render/Bounds.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/MeshJoin.h"
 
 #include <cstdint>
 #include <memory>
@@ -55,17 +55,9 @@ private:
         std::vector<const Material*> materials; // per sub-mesh
         Mesh baked;                             // world space, its sub-meshes as the mesh's
     };
-    struct Part {
-        const Material* material;
-        bool casts;
-        bool operator==(const Part&) const = default;
-    };
     struct Bucket {
         bool dirty = false;
-        std::vector<std::shared_ptr<Mesh>> meshes;
-        std::vector<std::vector<const Material*>> materials; // per mesh
-        std::vector<uint32_t> castless;                      // per mesh
-        std::vector<Bounds> bounds;                          // per mesh
+        std::vector<JoinedMesh> joined;
     };
     static uint64_t KeyOf(const MeshRenderer& r, const Mesh& mesh);
     void Rebuild(int bucket);

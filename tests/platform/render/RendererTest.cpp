@@ -7,6 +7,7 @@
 #include "platform/render/Frustum.h"
 #include "platform/render/MeshGenerators.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/MovingBatches.h"
 #include "platform/render/NullRenderer.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/render/StaticBatches.h"
@@ -339,6 +340,9 @@ TEST_F(RenderSceneTest, AMeshOfSeveralSubMeshesDrawsOncePerPassEachPartInItsOwnM
     }
     MeshRenderer& odd = MakeRenderer("Striped", liquid, Vec3(3, 0, 0));
     odd.materials = {{"", lime}, {"", striped}, {"", lime}};
+    // Enough of them that they stay instances rather than being joined into one mesh.
+    for (int i = 0; i < MovingBatches::InstancesAtMost; ++i)
+        MakeRenderer("More", liquid, Vec3(-3, 0, 2.0f * i)).SetMaterial(0, lime);
 
     NullRenderer renderer;
     renderer.Render(*scene, 540, 960);
@@ -422,13 +426,15 @@ TEST_F(RenderSceneTest, StillPartsDrawMergedAndAPartThatMovesOrGoesDrawsRightAtO
     };
     int all = 2 * box->TriangleCount() + 2 * ball->TriangleCount(), casting = all - ball->TriangleCount();
     renderer.Render(*scene, 100, 100);
-    EXPECT_EQ(f.opaque.size(), 3u); // the plain box, the balls, the striped box
+    ASSERT_FALSE(f.opaque.empty());
+    EXPECT_EQ(f.opaque[0].mesh->name, "Moving"); // joined again every frame until they keep still
     for (int i = 0; i <= StaticBatches::StillFrames; ++i)
         renderer.Render(*scene, 100, 100);
     // One joined mesh: its plain parts in one draw, the striped one in another; one shadow draw.
     ASSERT_EQ(f.opaque.size(), 2u);
     ASSERT_EQ(f.shadowCasters.size(), 1u);
     const Mesh& joined = *f.opaque[0].mesh;
+    EXPECT_EQ(joined.name, "Static");
     EXPECT_EQ(f.opaque[1].mesh, &joined);
     EXPECT_EQ(f.shadowCasters[0].mesh, &joined);
     EXPECT_EQ(shown(), std::pair(all, casting));
@@ -443,23 +449,53 @@ TEST_F(RenderSceneTest, StillPartsDrawMergedAndAPartThatMovesOrGoesDrawsRightAtO
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(parts, expected);
 
-    // A part that moves is drawn on its own at once, where it is now, and nowhere else.
+    // A part that moves leaves the still ones at once and is drawn where it is now, once.
     b.GetObject().SetPosition(Vec3(0, 1, 0));
     renderer.Render(*scene, 100, 100);
     EXPECT_EQ(shown(), std::pair(all, casting));
-    bool alone = false;
+    bool moving = false;
     for (const DrawBatch& batch : f.opaque)
-        if (batch.mesh == ball.get()) {
-            alone = true;
-            EXPECT_FLOAT_EQ(f.instances[batch.firstInstance].model[3][1], 1.0f);
+        if (batch.mesh->name == "Moving") {
+            moving = true;
+            EXPECT_EQ(batch.mesh->TriangleCount(), ball->TriangleCount());
+            EXPECT_NEAR(batch.mesh->GetBounds().Center().y, 1.0f, 1e-4f);
         }
-    EXPECT_TRUE(alone);
+    EXPECT_TRUE(moving);
     // One that goes away leaves the joined mesh.
     a.GetObject().SetActive(false);
     renderer.Render(*scene, 100, 100);
     int left = all - box->TriangleCount();
     EXPECT_EQ(shown(), std::pair(left, left - ball->TriangleCount()));
     QualitySettings::SetQualityLevel(QualitySettings::DefaultLevel);
+}
+
+TEST_F(RenderSceneTest, FewPartsOfAMeshJoinOneMeshAFrameAndManyStayInstanced) {
+    MakeCamera(Vec3(0, 2, -10));
+    auto box = Gen(R"({"generator": "box"})");
+    auto red = std::make_shared<Material>(), blue = std::make_shared<Material>();
+    for (int i = 0; i <= MovingBatches::InstancesAtMost; ++i)
+        MakeRenderer("Box", box, Vec3(i - 2.0f, 0, 0), red);
+    auto sphere = Gen(R"({"generator": "sphere"})");
+    MeshRenderer& ball = MakeRenderer("Ball", sphere, Vec3(0, 2, 0), blue);
+    MakeRenderer("Capsule", Gen(R"({"generator": "capsule"})"), Vec3(2, 2, 0), red);
+    NullRenderer renderer;
+    const FrameData& f = renderer.LastFrame();
+    renderer.Render(*scene, 100, 100);
+    // The boxes in one instanced draw; the ball and the capsule in one joined mesh.
+    ASSERT_EQ(f.opaque.size(), 2u);
+    const DrawBatch& boxes = f.opaque[0].mesh == box.get() ? f.opaque[0] : f.opaque[1];
+    const DrawBatch& joined = f.opaque[0].mesh == box.get() ? f.opaque[1] : f.opaque[0];
+    EXPECT_EQ(boxes.instanceCount, static_cast<uint32_t>(MovingBatches::InstancesAtMost + 1));
+    EXPECT_EQ(joined.mesh->name, "Moving");
+    const Mesh* mesh = joined.mesh;
+    uint64_t version = mesh->Version();
+    // Made again only when a part moved.
+    renderer.Render(*scene, 100, 100);
+    EXPECT_EQ(mesh->Version(), version);
+    ball.GetObject().SetPosition(Vec3(0, 3, 0));
+    renderer.Render(*scene, 100, 100);
+    EXPECT_NE(mesh->Version(), version);
+    EXPECT_FLOAT_EQ(mesh->GetBounds().max.y, 3 + sphere->GetBounds().max.y);
 }
 
 TEST(MeshParts, AVertexTwoSubMeshesShareIsSplitSoEachVertexHasOnePart) {
