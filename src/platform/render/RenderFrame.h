@@ -9,11 +9,13 @@
 // A batch is one (mesh, index range, draw state) where the draw state is what a draw call
 // cannot vary per instance: a texture, double-sidedness, morphing.
 //   - Opaque batches near to far (by their nearest instance), instances near to far inside.
-//   - See-through batches: one per (sort order, mesh, sub-mesh, state), its instances back to
+//   - See-through batches: one per (sort order, mesh, index range, state), its instances back to
 //     front inside it; batches by the material's sort order, then farthest first. A part that
 //     sits inside another of the same order (a cup's liquid in its glass) therefore draws with
 //     its own mesh's batch, and the sort order puts what must come first first.
-//   - Shadow casters: one batch per (mesh, sub-mesh, morph).
+//   - Shadow casters: one batch per (mesh, index range, morph).
+// Opaque parts that keep still (StaticBatches) and small ones of which few share a mesh
+// (MovingBatches) are joined into meshes of their own first.
 // Both backends build their frame with FrameBuilder, so the null backend counts what the GL one
 // would draw.
 #pragma once

@@ -5,7 +5,7 @@
 //
 // The joined meshes change only when a piece comes into view that they lack, or when one of
 // theirs moves, changes or goes away; pieces that left the view stay until then. A piece that
-// moves is drawn on its own again at once, and merged again after keeping still.
+// moves leaves them at once, and comes back after keeping still.
 #pragma once
 
 #include "platform/render/Bounds.h"

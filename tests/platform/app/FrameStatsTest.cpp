@@ -5,6 +5,7 @@
 #include "platform/camera/Camera.h"
 #include "platform/render/MeshGenerators.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/MovingBatches.h"
 #include "platform/render/NullRenderer.h"
 #include "platform/ui/UiSystem.h"
 #include "support/TestScene.h"
@@ -24,9 +25,11 @@ TEST_F(FrameStatsTest, EachFrameGivesOneRecordWithItsPhasesAndDrawCounts) {
     cam.AddComponent<Camera>();
     LoadContext ctx("test");
     std::shared_ptr<Mesh> box = GenerateMesh(Json::parse(R"({"generator": "box"})"), ctx);
-    for (int i = 0; i < 3; ++i) {
+    // More boxes than are joined into one mesh, so they draw as instances.
+    const int boxes = MovingBatches::InstancesAtMost + 1;
+    for (int i = 0; i < boxes; ++i) {
         SceneObject& o = scene->CreateObject("Box");
-        o.SetPosition(Vec3(static_cast<float>(i), 0, 0));
+        o.SetPosition(Vec3(static_cast<float>(i - boxes / 2) * 0.5f, 0, 0));
         o.AddComponent<MeshRenderer>().SetMesh(box);
     }
     std::vector<std::string> lines;
@@ -43,8 +46,8 @@ TEST_F(FrameStatsTest, EachFrameGivesOneRecordWithItsPhasesAndDrawCounts) {
     for (size_t i = 0; i < lines.size(); ++i) {
         nlohmann::json j = nlohmann::json::parse(lines[i]);
         EXPECT_EQ(j["frame"], static_cast<int>(i) + 1);
-        EXPECT_EQ(j["drawCalls"], 2) << "the sky, and one instanced draw for the three boxes";
-        EXPECT_EQ(j["instances"], 3);
+        EXPECT_EQ(j["drawCalls"], 2) << "the sky, and one instanced draw for the boxes";
+        EXPECT_EQ(j["instances"], boxes);
         EXPECT_GE(j["frameMs"].get<double>(), j["workMs"].get<double>());
         for (const char* phase : {"update", "layout", "render", "ui", "present"})
             EXPECT_GE(j["phasesMs"][phase].get<double>(), 0.0) << phase;
