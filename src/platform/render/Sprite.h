@@ -69,6 +69,8 @@ public:
     uint64_t Version() const { return _version; }
     // Rows painted since the last MarkUploaded (empty when low > high), so a renderer sends only
     // those: sprites are painted a few at a time as screens first show them.
+    // Rows from the top that hold pictures; those below are blank.
+    int UsedHeight() const { return _nextShelfY; }
     int DirtyLow() const { return _dirtyLow; }
     int DirtyHigh() const { return _dirtyHigh; }
     void MarkUploaded() {

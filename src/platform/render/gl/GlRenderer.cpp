@@ -551,13 +551,17 @@ void GlRenderer::UploadAtlases() {
     if (sprites.Version() != _spriteVersion && !sprites.GetImage().IsEmpty()) {
         glBindTexture(GL_TEXTURE_2D, _spriteTexture);
         const Image& image = sprites.GetImage();
-        // The whole atlas when its size changed (or this renderer is new), else the rows painted.
+        // A new size (or a new renderer) allocates the texture and sends the rows in use (at start
+        // only the first screen's pictures are painted); otherwise the rows painted since.
+        int low = std::max(0, sprites.DirtyLow()), high = std::min(image.height - 1, sprites.DirtyHigh());
         if (image.height != _spriteHeight) {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         image.pixels.data());
+                         nullptr);
             _spriteHeight = image.height;
-        } else if (sprites.DirtyLow() <= sprites.DirtyHigh()) {
-            int low = std::max(0, sprites.DirtyLow()), high = std::min(image.height - 1, sprites.DirtyHigh());
+            low = 0;
+            high = std::min(image.height, sprites.UsedHeight()) - 1;
+        }
+        if (low <= high) {
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, low, image.width, high - low + 1, GL_RGBA, GL_UNSIGNED_BYTE,
                             image.pixels.data() + static_cast<size_t>(low) * image.width * 4);
         }
