@@ -6,6 +6,8 @@
 #include "platform/core/Template.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace Engine {
 
@@ -357,6 +359,34 @@ void Scene::FlushDestroyed() {
 
 // ---------------------------------------------------------------- frame
 
+void Scene::EachRunning(uint8_t hook, void (Component::*step)()) {
+    // The byte per slot spares a visit to every component that has no such step or does not run.
+    // Most slots have neither bit, so eight at a time are passed over with one test: in each byte
+    // of the word, the shift lays the runs bit on the hook's bit (what it lays on the others is
+    // masked away).
+    const int bit = std::countr_zero(hook);
+    const uint64_t hookBits = 0x0101010101010101ull << bit;
+    const int toHook = 7 - bit;
+    const uint8_t wanted = hook | SlotRuns;
+    const size_t n = _components.size(); // components added by a step wait for the next frame
+    for (size_t i = 0; i < n;) {
+        if (i + 8 <= n) {
+            uint64_t word;
+            std::memcpy(&word, _hooks.data() + i, sizeof word);
+            if ((word & (word >> toHook) & hookBits) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        // Slot by slot to the end of the group: a step may change the slots after it.
+        for (const size_t end = std::min(n, i + 8); i < end; ++i) {
+            if ((_hooks[i] & wanted) != wanted) continue;
+            Component* c = _components[i];
+            if (c && c->_started && c->_enableCalled && !c->_destroyRequested) (c->*step)();
+        }
+    }
+}
+
 void Scene::RunFrame(float realDelta) {
     g_current = this;
     if (realDelta < 0) realDelta = 0;
@@ -388,14 +418,7 @@ void Scene::RunFrame(float realDelta) {
     }
     {
         PhaseTimer t(Phase::Update);
-        // The byte per slot spares a visit to every component that has no per-frame step or does
-        // not run.
-        for (size_t i = 0, n = _components.size(); i < n; ++i) {
-            if ((_hooks[i] & (Component::HookUpdate | SlotRuns)) != (Component::HookUpdate | SlotRuns))
-                continue;
-            Component* c = _components[i];
-            if (c && c->_started && c->_enableCalled && !c->_destroyRequested) c->OnUpdate();
-        }
+        EachRunning(Component::HookUpdate, &Component::OnUpdate);
     }
     {
         PhaseTimer t(Phase::Timed);
@@ -403,13 +426,7 @@ void Scene::RunFrame(float realDelta) {
     }
     {
         PhaseTimer t(Phase::LateUpdate);
-        for (size_t i = 0, n = _components.size(); i < n; ++i) {
-            if ((_hooks[i] & (Component::HookLateUpdate | SlotRuns)) !=
-                (Component::HookLateUpdate | SlotRuns))
-                continue;
-            Component* c = _components[i];
-            if (c && c->_started && c->_enableCalled && !c->_destroyRequested) c->OnLateUpdate();
-        }
+        EachRunning(Component::HookLateUpdate, &Component::OnLateUpdate);
     }
     {
         PhaseTimer t(Phase::EndOfFrame);

@@ -150,6 +150,9 @@ private:
     static constexpr uint8_t SlotRuns = 0x80;
     static uint8_t SlotOf(const Component& c);
     void RefreshSlot(const Component& c);
+    // Runs a frame step (OnUpdate, OnLateUpdate) of every component whose slot has its hook and
+    // runs, in slot order.
+    void EachRunning(uint8_t hook, void (Component::*step)());
     size_t _freeComponentSlots = 0;
     std::vector<Ref<Component>> _pendingStart;
     std::vector<Ref<SceneObject>> _destroyObjects;
