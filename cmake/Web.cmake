@@ -35,7 +35,9 @@ set(web_link
 # The fonts are cut down to what the game can show: the text faces to the Latin letters (content
 # and typed names) with punctuation and currency signs, the icon face to the icons the interface
 # names (its table in platform/ui/UiArt.cpp), without hinting (stb_truetype does not run it): a
-# sixth of the download they were. Without pyftsubset (Debian's fonttools) the whole fonts go in.
+# sixth of the download they were. Of the layout tables only kerning stays (stb_truetype reads
+# nothing else: no substitutions, no marks), and of the names only family and style. Without
+# pyftsubset (Debian's fonttools) the whole fonts go in.
 find_program(TUMBLER_PYFTSUBSET pyftsubset)
 set(TUMBLER_TEXT_GLYPHS "U+0020-007E,U+00A0-024F,U+2000-206F,U+20A0-20CF,U+2190-21FF,U+2212,U+2215,U+221E")
 file(READ ${PROJECT_SOURCE_DIR}/src/platform/ui/UiArt.cpp icon_table)
@@ -54,7 +56,7 @@ foreach(font ${TUMBLER_WEB_FONTS})
     endif()
     set(cut ${CMAKE_BINARY_DIR}/fonts/${name})
     file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/fonts)
-    execute_process(COMMAND ${TUMBLER_PYFTSUBSET} ${font} --unicodes=${glyphs} --layout-features=* --no-hinting
+    execute_process(COMMAND ${TUMBLER_PYFTSUBSET} ${font} --unicodes=${glyphs} --layout-features=kern --name-IDs=1,2 --no-hinting
                             --output-file=${cut}
                     RESULT_VARIABLE cut_result OUTPUT_QUIET ERROR_QUIET)
     if(cut_result EQUAL 0 AND EXISTS ${cut})

@@ -4,7 +4,7 @@
 #                        of a cached one)
 #   OUT_DIR/*.gz         gzip copies of the downloads; web/serve.mjs sends them to browsers that
 #                        accept gzip
-#   OUT_DIR/sizes.json   raw and gzip bytes of each download, and their totals
+#   OUT_DIR/sizes.json   raw and gzip bytes of each download (the page too), and their totals
 # Usage: cmake -DPAGE=web/index.html -DOUT_DIR=build/web -P web/make-page.cmake
 cmake_minimum_required(VERSION 3.19)
 
@@ -22,16 +22,26 @@ file(MD5 ${OUT_DIR}/tumbler.js js_hash)
 string(MD5 BUILD_VERSION "${wasm_hash}${data_hash}${js_hash}")
 string(SUBSTRING ${BUILD_VERSION} 0 12 BUILD_VERSION)
 configure_file(${PAGE} ${OUT_DIR}/index.html @ONLY)
+# The page goes out without its comments and indentation (nothing in it is whitespace-sensitive).
+file(READ ${OUT_DIR}/index.html page)
+string(REGEX REPLACE "<!--[^>]*-->\n?" "" page "${page}")
+string(REGEX REPLACE "\n[ \t]+" "\n" page "${page}")
+string(REGEX REPLACE "\n//[^\n]*" "" page "${page}")
+file(WRITE ${OUT_DIR}/index.html "${page}")
 
 set(entries "")
 set(raw_total 0)
 set(gzip_total 0)
-foreach(name tumbler.js tumbler.wasm tumbler.data)
+# The page counts in the download too; its gzip copy is only measured, not served.
+foreach(name index.html tumbler.js tumbler.wasm tumbler.data)
   file(REMOVE ${OUT_DIR}/${name}.gz)
   file(ARCHIVE_CREATE OUTPUT ${OUT_DIR}/${name}.gz PATHS ${OUT_DIR}/${name} FORMAT raw COMPRESSION GZip
        COMPRESSION_LEVEL 9)
   file(SIZE ${OUT_DIR}/${name} raw)
   file(SIZE ${OUT_DIR}/${name}.gz gz)
+  if(name STREQUAL "index.html")
+    file(REMOVE ${OUT_DIR}/${name}.gz)
+  endif()
   math(EXPR raw_total "${raw_total} + ${raw}")
   math(EXPR gzip_total "${gzip_total} + ${gz}")
   string(APPEND entries "  \"${name}\": {\"bytes\": ${raw}, \"gzipBytes\": ${gz}},\n")
