@@ -45,16 +45,14 @@ void GlyphAtlas::Write(int x, int y, int w, int h, const uint8_t* src) {
         std::memcpy(&_pixels[static_cast<size_t>(y + row) * Size + x], src + static_cast<size_t>(row) * w,
                     cw);
     }
-    _dirtyLo = std::min(_dirtyLo, std::max(0, y));
-    _dirtyHi = std::max(_dirtyHi, std::min(Size - 1, y + h - 1));
+    _dirty.Add(std::max(0, y), std::min(Size - 1, y + h - 1));
     ++_version;
 }
 
 void GlyphAtlas::Clear() {
     _pixels.clear();
     _shelfX = _shelfY = _shelfH = 0;
-    _dirtyLo = 0;
-    _dirtyHi = Size - 1;
+    _dirty = DirtyRows::All(Size);
     ++_version;
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "platform/core/Math.h"
+#include "platform/render/DirtyRows.h"
 #include "platform/render/DistanceField.h"
 
 #include <cstdint>
@@ -30,13 +31,10 @@ public:
 
     const std::vector<uint8_t>& Pixels() const { return _pixels; }
     uint64_t Version() const { return _version; }
-    // Rows changed since the last MarkUploaded (empty when lo > hi).
-    int DirtyLow() const { return _dirtyLo; }
-    int DirtyHigh() const { return _dirtyHi; }
-    void MarkUploaded() {
-        _dirtyLo = Size;
-        _dirtyHi = -1;
-    }
+    // Rows changed since the last MarkUploaded (empty when low > high).
+    int DirtyLow() const { return _dirty.low; }
+    int DirtyHigh() const { return _dirty.high; }
+    void MarkUploaded() { _dirty.Clear(Size); }
     // Finds room for a w x h image; false when the atlas is full.
     bool Place(int w, int h, int& x, int& y);
     void Write(int x, int y, int w, int h, const uint8_t* src);
@@ -45,7 +43,7 @@ public:
 private:
     std::vector<uint8_t> _pixels;
     int _shelfX = 0, _shelfY = 0, _shelfH = 0;
-    int _dirtyLo = Size, _dirtyHi = -1;
+    DirtyRows _dirty{Size, -1};
     uint64_t _version = 1;
 };
 

@@ -94,8 +94,7 @@ bool SpriteAtlas::Place(const Sprite& sprite, const Image& image) {
     sprite._uv0 = Vec2((x + 0.5f) * u, (y + image.height - 0.5f) * v);
     sprite._uv1 = Vec2((x + image.width - 0.5f) * u, (y + 0.5f) * v);
     sprite._pixelSize = Vec2(image.width, image.height);
-    _dirtyLow = std::min(_dirtyLow, y);
-    _dirtyHigh = std::max(_dirtyHigh, y + image.height - 1);
+    _dirty.Add(y, y + image.height - 1);
     ++_version;
     return true;
 }
@@ -110,8 +109,7 @@ bool SpriteAtlas::Grow() {
         s->_uv1.y *= scale;
     }
     _image = std::move(taller);
-    _dirtyLow = 0;
-    _dirtyHigh = _image.height - 1;
+    _dirty = DirtyRows::All(_image.height);
     return true;
 }
 
@@ -129,8 +127,7 @@ void SpriteAtlas::Clear() {
     _sprites.clear();
     _shelves.clear();
     _nextShelfY = 0;
-    _dirtyLow = 0;
-    _dirtyHigh = MaxHeight - 1;
+    _dirty = DirtyRows::All(MaxHeight);
     ++_version;
 }
 

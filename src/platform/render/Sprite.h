@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/core/Math.h"
+#include "platform/render/DirtyRows.h"
 #include "platform/render/Font.h"
 #include "platform/render/Texture.h"
 
@@ -67,16 +68,13 @@ public:
     const Image& GetImage() const { return _image; }
     int Height() const { return _image.IsEmpty() ? Size : _image.height; }
     uint64_t Version() const { return _version; }
-    // Rows painted since the last MarkUploaded (empty when low > high), so a renderer sends only
-    // those: sprites are painted a few at a time as screens first show them.
     // Rows from the top that hold pictures; those below are blank.
     int UsedHeight() const { return _nextShelfY; }
-    int DirtyLow() const { return _dirtyLow; }
-    int DirtyHigh() const { return _dirtyHigh; }
-    void MarkUploaded() {
-        _dirtyLow = MaxHeight;
-        _dirtyHigh = -1;
-    }
+    // Rows painted since the last MarkUploaded (empty when low > high), so a renderer sends only
+    // those: sprites are painted a few at a time as screens first show them.
+    int DirtyLow() const { return _dirty.low; }
+    int DirtyHigh() const { return _dirty.high; }
+    void MarkUploaded() { _dirty.Clear(MaxHeight); }
     // Places an image; nullptr (with one log line) when the atlas is full.
     std::shared_ptr<Sprite> Add(std::string name, const Image& image, Vec4 border = Vec4(0.0f));
     // A sprite whose picture is painted, and placed, when it is first drawn or measured.
@@ -99,7 +97,7 @@ private:
     // Puts the picture in the atlas and gives the sprite its place; false when it does not fit.
     bool Place(const Sprite& sprite, const Image& image);
     uint64_t _version = 1;
-    int _dirtyLow = 0, _dirtyHigh = MaxHeight - 1;
+    DirtyRows _dirty = DirtyRows::All(MaxHeight);
     friend class Sprite;
 };
 

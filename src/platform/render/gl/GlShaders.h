@@ -42,16 +42,16 @@ vec3 LitColor(vec3 n, float shadow) {
 
 // The light seen along unit vector v, before shadows: the specular, and the rim's colour with
 // its strength in .w.
-void Glints(vec3 n, vec3 v, vec4 rimColor, vec2 specular, out vec3 spec, out vec4 rim) {
+void Glints(vec3 n, vec3 v, vec4 rimColor, vec2 specular, out vec3 glint, out vec4 rim) {
     float r = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0) * rimColor.w;
     vec3 h = normalize(uLightDir + v);
-    spec = uLightColor * pow(max(dot(n, h), 0.0), specular.y) * specular.x;
+    glint = uLightColor * pow(max(dot(n, h), 0.0), specular.y) * specular.x;
     rim = vec4(rimColor.rgb * r, r);
 }
 
 // What the glints add to a surface's colour in `shadow`.
-vec3 Added(vec3 spec, vec4 rim, float shadow) {
-    return spec * shadow + rim.rgb * mix(0.6, 1.0, shadow);
+vec3 Added(vec3 glint, vec4 rim, float shadow) {
+    return glint * shadow + rim.rgb * mix(0.6, 1.0, shadow);
 }
 )";
 
@@ -92,7 +92,7 @@ flat out vec4 vRim;      // rgb, strength
 flat out vec4 vSurface;  // specular, shininess, receives shadows, textured
 flat out vec4 vSurface2; // see-through, double-sided, texture scale
 #if VERTEX_LIGHT > 0
-out vec3 vSpec;
+out vec3 vGlint;
 out vec4 vRimLight;
 #endif
 #if VERTEX_LIGHT == 2
@@ -130,7 +130,7 @@ void main() {
     vec3 v = normalize(uCameraPos - world.xyz);
     // The side the camera sees of a double-sided surface, as a fragment would know by its facing.
     if (flags.z > 0.5 && dot(n, v) < 0.0) n = -n;
-    Glints(n, v, rim, surface.xy, vSpec, vRimLight);
+    Glints(n, v, rim, surface.xy, vGlint, vRimLight);
 #endif
 #if VERTEX_LIGHT == 2
     vLit = LitColor(n, 1.0);
@@ -156,7 +156,7 @@ uniform vec4 uShadow;    // unused, strength, texel, bias
 flat in vec4 vEmission;
 flat in vec4 vSurface2;
 #if VERTEX_LIGHT > 0
-in vec3 vSpec;
+in vec3 vGlint;
 in vec4 vRimLight;
 #else
 flat in vec4 vRim;
@@ -232,14 +232,14 @@ void main() {
     vec3 lit = LitColor(n, shadow);
 #endif
 #if VERTEX_LIGHT > 0
-    vec3 spec = vSpec;
+    vec3 glint = vGlint;
     vec4 rim = vRimLight;
 #else
-    vec3 spec;
+    vec3 glint;
     vec4 rim;
-    Glints(n, normalize(uCameraPos - vWorld), vRim, vSurface.xy, spec, rim);
+    Glints(n, normalize(uCameraPos - vWorld), vRim, vSurface.xy, glint, rim);
 #endif
-    vec3 color = (vEmission.w > 0.5 ? base.rgb : base.rgb * lit + Added(spec, rim, shadow)) + vEmission.rgb;
+    vec3 color = (vEmission.w > 0.5 ? base.rgb : base.rgb * lit + Added(glint, rim, shadow)) + vEmission.rgb;
     float alpha = base.a;
     if (vSurface2.x > 0.5) alpha = clamp(alpha + rim.a * 0.5, 0.0, 1.0);
 #if FOG > 0
