@@ -47,14 +47,14 @@ def main(argv):
         return 1
     print(f"{len(frames)} frames ({frames[0]['frame']}..{frames[-1]['frame']})")
     keys = ["frameMs", "workMs", "simulationMs", "drawCalls", "transparentDrawCalls", "transparentParts",
-            "shadowDrawCalls", "shadowPasses", "uiDrawCalls", "triangles", "instances"]
+            "shadowDrawCalls", "shadowPasses", "postPasses", "uiDrawCalls", "triangles", "instances"]
     keys += ["phasesMs." + k for k in frames[0]["phasesMs"]]
     for k in keys:
         if "." in k:
             a, b = k.split(".")
             values = [r[a][b] for r in frames]
         else:
-            values = [r[k] for r in frames]
+            values = [r.get(k, 0) for r in frames]
         print(f"  {k:24} median {percentile(values, 0.5):>10.3f}   p90 {percentile(values, 0.9):>10.3f}")
     return 0
 

@@ -2,9 +2,11 @@
 // the GLES backend, saves a screenshot and, with --check, reads the PNG back and checks the
 // colours where the sky, the road and a cup stand. --scene cups|gates|obstacles|finish lays out
 // the game's art (content/Meshes with their materials) for looking at; --scene ui draws the UI path.
+// --resize WxH draws the frames once more after the window took that size (the checks then look at
+// the resized picture); --edge-filter N checks the last frame drew that many edge-filter passes.
 //
 //   render_scene [--scene test|cups|gates|obstacles|finish|ui] [--out FILE] [--check] [--size WxH] [--frames
-//   N]
+//   N] [--resize WxH] [--edge-filter N]
 // Exit codes: 0 passed, 1 failed, 77 skipped (no display).
 #include "platform/app/desktop/DesktopHost.h"
 #include "platform/camera/Camera.h"
@@ -34,6 +36,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Engine;
@@ -298,7 +301,7 @@ Color PixelAt(const unsigned char* rgba, int w, int h, Vec2 pixelBottomLeft) {
 int main(int argc, char** argv) {
     std::string sceneName = "test", out = "render_scene.png";
     bool check = false;
-    int width = 540, height = 960, frames = 3;
+    int width = 540, height = 960, frames = 3, resizeWidth = 0, resizeHeight = 0, edgeFilter = -1;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--scene" && i + 1 < argc)
@@ -313,6 +316,10 @@ int main(int argc, char** argv) {
             QualitySettings::SetQualityLevel(std::atoi(argv[++i]));
         else if (a == "--size" && i + 1 < argc)
             std::sscanf(argv[++i], "%dx%d", &width, &height);
+        else if (a == "--resize" && i + 1 < argc)
+            std::sscanf(argv[++i], "%dx%d", &resizeWidth, &resizeHeight);
+        else if (a == "--edge-filter" && i + 1 < argc)
+            edgeFilter = std::atoi(argv[++i]);
     }
     Resources::SetContentRoot(TUMBLER_CONTENT_DIR);
     DesktopHost host;
@@ -337,20 +344,40 @@ int main(int argc, char** argv) {
     else
         probes = TestScene(scene);
 
-    for (int f = 0; f < frames; ++f) {
+    auto draw = [&](bool last) {
         host.PollEvents();
         scene.RunFrame(1.0f / 60.0f);
         fb = host.FramebufferSize();
         renderer->Render(scene, static_cast<int>(fb.x), static_cast<int>(fb.y));
         renderer->RenderUi(ui, static_cast<int>(fb.x), static_cast<int>(fb.y));
-        if (f == frames - 1 && !host.SaveScreenshot(out)) return 1;
+        if (last && !host.SaveScreenshot(out)) return false;
         host.Present();
+        return true;
+    };
+    if (resizeWidth > 0 && resizeHeight > 0) {
+        for (int f = 0; f < frames; ++f)
+            draw(false);
+        host.RequestSize(resizeWidth, resizeHeight);
+        for (int wait = 0; wait < 200 && host.FramebufferSize() != Vec2(resizeWidth, resizeHeight); ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            host.PollEvents();
+        }
+        if (host.FramebufferSize() != Vec2(resizeWidth, resizeHeight)) {
+            std::printf("FAILED: the window did not take the size %dx%d\n", resizeWidth, resizeHeight);
+            return 1;
+        }
     }
+    for (int f = 0; f < frames; ++f)
+        if (!draw(f == frames - 1)) return 1;
     const RenderStats& s = renderer->Stats();
-    std::printf(
-        "frame: %d draw calls (%d shadow, %d ui), %d triangles, %d instances, %d visible, %d culled\n",
-        s.drawCalls, s.shadowDrawCalls, s.uiDrawCalls, s.triangles, s.instances, s.visibleRenderers,
-        s.culledRenderers);
+    std::printf("frame: %d draw calls (%d shadow, %d ui), %d triangles, %d instances, %d visible, %d culled, "
+                "%d edge-filter passes\n",
+                s.drawCalls, s.shadowDrawCalls, s.uiDrawCalls, s.triangles, s.instances, s.visibleRenderers,
+                s.culledRenderers, s.postPasses);
+    if (edgeFilter >= 0 && s.postPasses != edgeFilter) {
+        std::printf("FAILED: %d edge-filter passes, expected %d\n", s.postPasses, edgeFilter);
+        return 1;
+    }
     if (!check) return 0;
 
     int w = 0, h = 0, n = 0;

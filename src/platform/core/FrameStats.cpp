@@ -78,8 +78,9 @@ std::string FrameStats::ToJson() const {
                   drawCalls, shadowDrawCalls, uiDrawCalls, transparentDrawCalls);
     out += buf;
     std::snprintf(buf, sizeof buf,
-                  "\"transparentParts\":%d,\"shadowPasses\":%d,\"triangles\":%d,\"instances\":%d,",
-                  transparentParts, shadowPasses, triangles, instances);
+                  "\"transparentParts\":%d,\"shadowPasses\":%d,\"postPasses\":%d,\"triangles\":%d,"
+                  "\"instances\":%d,",
+                  transparentParts, shadowPasses, postPasses, triangles, instances);
     out += buf;
     std::snprintf(buf, sizeof buf, "\"visibleRenderers\":%d,\"culledRenderers\":%d,\"audioMs\":%.3f}",
                   visibleRenderers, culledRenderers, audioMs);

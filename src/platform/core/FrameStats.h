@@ -46,6 +46,7 @@ struct FrameStats {
     int transparentDrawCalls = 0; // of which for see-through parts
     int transparentParts = 0;     // see-through mesh parts drawn
     int shadowPasses = 0;         // shadow maps drawn this frame (a cached map counts 0)
+    int postPasses = 0;           // full-screen passes over the 3D picture (one draw each)
     int triangles = 0;
     int instances = 0;
     int visibleRenderers = 0;

@@ -3,6 +3,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/QualitySettings.h"
 
 namespace Engine {
 
@@ -43,6 +44,12 @@ void NullRenderer::Render(Scene& scene, int width, int height) {
     _stats = {};
     _builder.Build(scene, width, height, _frame);
     CountFrame(_frame, _stats);
+    // The GL backend's edge filter: one full-screen triangle.
+    if (QualitySettings::Current().edgeFilter && QualitySettings::AntiAliasing() == 0) {
+        ++_stats.postPasses;
+        ++_stats.drawCalls;
+        ++_stats.triangles;
+    }
 }
 
 void NullRenderer::RenderUi(const UiDrawList& list, int, int) {

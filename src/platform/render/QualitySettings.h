@@ -1,7 +1,7 @@
 // QualitySettings: the engine's graphics quality levels and the one in force. The game's three
 // choices (Low, Mid, High) use levels 1, 2 and 3; level 0 is a floor for very slow devices.
-// Each level caps the light's shadows and sets the 3D render scale, anti-aliasing and where the
-// light is worked out. Switching
+// Each level caps the light's shadows and sets the 3D render scale, anti-aliasing (multisampled,
+// or an edge filter over the finished 3D picture) and where the light is worked out. Switching
 // without `applyExpensiveChanges` leaves the anti-aliasing as it was until the next switch
 // that applies it (or ApplyPendingChanges, called by a host when it rebuilds its surfaces).
 #pragma once
@@ -28,6 +28,9 @@ public:
         int shadowResolution = 1024;
         float shadowDistance = 45; // world units from the camera that cast shadows
         Lighting lighting = Lighting::PerPixel;
+        // Smooths the 3D picture's edges in one full-screen pass before the UI is drawn: far
+        // cheaper than samples on a CPU rasteriser. Unused where the window has samples.
+        bool edgeFilter = false;
     };
 
     static const std::vector<Level>& Levels();

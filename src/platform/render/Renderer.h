@@ -22,6 +22,7 @@ struct RenderStats {
     int transparentDrawCalls = 0; // of which for see-through parts
     int transparentParts = 0;     // see-through mesh parts drawn (a cup's glass is one)
     int shadowPasses = 0;         // shadow maps drawn (0 when the last one was reused)
+    int postPasses = 0;           // full-screen passes over the 3D picture (the edge filter)
     int triangles = 0;
     int instances = 0; // mesh instances drawn (a batch of 300 cups counts 300)
     int visibleRenderers = 0;
@@ -44,6 +45,7 @@ public:
         f.transparentDrawCalls = _stats.transparentDrawCalls;
         f.transparentParts = _stats.transparentParts;
         f.shadowPasses = _stats.shadowPasses;
+        f.postPasses = _stats.postPasses;
         f.triangles = _stats.triangles;
         f.instances = _stats.instances;
         f.visibleRenderers = _stats.visibleRenderers;

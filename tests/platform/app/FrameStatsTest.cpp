@@ -46,7 +46,8 @@ TEST_F(FrameStatsTest, EachFrameGivesOneRecordWithItsPhasesAndDrawCounts) {
     for (size_t i = 0; i < lines.size(); ++i) {
         nlohmann::json j = nlohmann::json::parse(lines[i]);
         EXPECT_EQ(j["frame"], static_cast<int>(i) + 1);
-        EXPECT_EQ(j["drawCalls"], 2) << "the sky, and one instanced draw for the boxes";
+        EXPECT_EQ(j["drawCalls"], 3) << "the sky, one instanced draw for the boxes, and Mid's edge filter";
+        EXPECT_EQ(j["postPasses"], 1);
         EXPECT_EQ(j["instances"], boxes);
         EXPECT_GE(j["frameMs"].get<double>(), j["workMs"].get<double>());
         for (const char* phase : {"update", "layout", "render", "ui", "present"})

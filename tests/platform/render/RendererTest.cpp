@@ -536,6 +536,23 @@ TEST_F(RenderSceneTest, ShadowCastersFollowTheQualityLevelsCap) {
     EXPECT_EQ(renderer.Stats().shadowDrawCalls, 0);
 }
 
+TEST_F(RenderSceneTest, OnlyMidCountsTheEdgeFilterPassAsOneMoreDraw) {
+    MakeCamera(Vec3(0, 2, -10));
+    MakeRenderer("Box", Gen(R"({"generator": "box"})"), Vec3(0, 0, 5));
+    NullRenderer renderer;
+    struct Case {
+        int level;
+        bool applied; // false: the samples of the level before stay until the window is rebuilt
+        int passes;
+    } cases[] = {{0, true, 0}, {1, true, 0}, {2, true, 1}, {3, true, 0}, {2, false, 0}};
+    for (const Case& c : cases) {
+        QualitySettings::SetQualityLevel(c.level, c.applied);
+        renderer.Render(*scene, 100, 100);
+        EXPECT_EQ(renderer.Stats().postPasses, c.passes) << c.level;
+        EXPECT_EQ(renderer.Stats().drawCalls, 2 + c.passes) << c.level; // the sky, the box, the pass
+    }
+}
+
 TEST_F(RenderSceneTest, TheShadowMapIsKeptWhileNothingItShowsChanges) {
     MakeCamera(Vec3(0, 2, -10));
     SceneObject& sun = scene->CreateObject("Sun");

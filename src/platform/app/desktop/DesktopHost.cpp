@@ -270,6 +270,11 @@ Vec2 DesktopHost::FramebufferSize() const {
     return Vec2(w, h);
 }
 
+void DesktopHost::RequestSize(int width, int height) {
+    if (_impl->window)
+        glfwSetWindowSize(_impl->window, std::clamp(width, 64, 8192), std::clamp(height, 64, 8192));
+}
+
 float DesktopHost::Dpi() const {
     return _impl->dpi;
 }

@@ -43,6 +43,9 @@ public:
 
     // Framebuffer pixels (what the renderer draws into).
     Vec2 FramebufferSize() const;
+    // Asks the window system for a new client size; the framebuffer follows once it is granted
+    // (seen after a later PollEvents).
+    void RequestSize(int width, int height);
     float Dpi() const;
     // Seconds since Open, from the window system's monotonic clock.
     double Time() const;

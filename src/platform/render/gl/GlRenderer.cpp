@@ -140,31 +140,47 @@ struct Texture {
     int64_t lastUsed = 0;
 };
 
-// An offscreen target for reduced render scale and multisampling.
+// An offscreen target for reduced render scale, multisampling and the edge filter (which reads
+// its colour as a texture; the others blit from a renderbuffer).
 struct Target {
-    GLuint fbo = 0, color = 0, depth = 0;
+    GLuint fbo = 0, color = 0, texture = 0, depth = 0;
     int width = 0, height = 0, samples = 0;
     void Release() {
         if (fbo) glDeleteFramebuffers(1, &fbo);
         if (color) glDeleteRenderbuffers(1, &color);
+        if (texture) glDeleteTextures(1, &texture);
         if (depth) glDeleteRenderbuffers(1, &depth);
         *this = {};
     }
-    bool Ensure(int w, int h, int s, bool withDepth) {
-        if (fbo && w == width && h == height && s == samples) return true;
+    // `sampled` asks for a texture (without samples).
+    bool Ensure(int w, int h, int s, bool withDepth, bool sampled = false) {
+        if (sampled) s = 0;
+        if (fbo && w == width && h == height && s == samples && sampled == (texture != 0)) return true;
         Release();
         width = w;
         height = h;
         samples = s;
         glGenFramebuffers(1, &fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glGenRenderbuffers(1, &color);
-        glBindRenderbuffer(GL_RENDERBUFFER, color);
-        if (s > 0)
-            glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_RGBA8, w, h);
-        else
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        if (sampled) {
+            glGenTextures(1, &texture);
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, w, h);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        } else {
+            glGenRenderbuffers(1, &color);
+            glBindRenderbuffer(GL_RENDERBUFFER, color);
+            if (s > 0)
+                glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_RGBA8, w, h);
+            else
+                glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        }
         if (withDepth) {
             glGenRenderbuffers(1, &depth);
             glBindRenderbuffer(GL_RENDERBUFFER, depth);
@@ -206,6 +222,7 @@ private:
     void SkyPass(const FrameData& f);
     void TextPass(const FrameData& f);
     void ParticlePass(const std::vector<const ParticleSystem*>& systems, const FrameData& f, bool overlay);
+    void EdgeFilterPass(int width, int height);
     void Collect();
 
     // Mesh programs by variant (MeshVariant), built on first use.
@@ -215,7 +232,7 @@ private:
     Program* MeshProgram(int variant);
     void UseMeshProgram(int variant, const FrameData& f);
 
-    Program _depth, _sky, _text, _particle, _ui;
+    Program _depth, _sky, _text, _particle, _ui, _edgeFilter;
     std::unordered_map<int, Program> _meshPrograms;
     int _meshVariant = -1; // of the frame's untextured batches
     Program* _boundMesh = nullptr;
@@ -269,7 +286,7 @@ GlRenderer::~GlRenderer() {
     if (_shadowFbo) glDeleteFramebuffers(1, &_shadowFbo);
     _scene.Release();
     _resolve.Release();
-    for (Program* p : {&_depth, &_sky, &_text, &_particle, &_ui})
+    for (Program* p : {&_depth, &_sky, &_text, &_particle, &_ui, &_edgeFilter})
         if (p->id) glDeleteProgram(p->id);
     for (auto& [variant, p] : _meshPrograms)
         if (p.id) glDeleteProgram(p.id);
@@ -289,15 +306,18 @@ std::vector<PendingProgram> StartBasePrograms() {
         StartProgram(GlShaders::TextVertex, GlShaders::TextFragment, "text"),
         StartProgram(GlShaders::ParticleVertex, GlShaders::ParticleFragment, "particle"),
         StartProgram(GlShaders::UiVertex, GlShaders::UiFragment, "ui"),
+        StartProgram(GlShaders::EdgeFilterVertex, GlShaders::EdgeFilterFragment, "edge filter"),
     };
 }
 
 bool GlRenderer::Initialize() {
     std::vector<PendingProgram> pending = StartBasePrograms();
-    Program* programs[] = {&_depth, &_sky, &_text, &_particle, &_ui};
-    for (int i = 0; i < 5; ++i)
+    Program* programs[] = {&_depth, &_sky, &_text, &_particle, &_ui, &_edgeFilter};
+    for (int i = 0; i < 6; ++i)
         programs[i]->id = FinishProgram(pending[i]);
     if (!_depth.id || !_sky.id || !_text.id || !_particle.id || !_ui.id) return false;
+    // Without the edge filter the picture is only less smooth.
+    if (!_edgeFilter.id) Log::Warning("GL renderer: no edge filter; edges stay as drawn");
     // The plainest mesh variant proves the context runs the mesh shaders at all.
     if (!MeshProgram(MeshVariant(0, false, 0))) return false;
 
@@ -859,6 +879,27 @@ void GlRenderer::ParticlePass(const std::vector<const ParticleSystem*>& systems,
     glEnable(GL_CULL_FACE);
 }
 
+// Draws the 3D target into the window through the edge filter (scaling it when it is smaller).
+// Every pixel is written, so the window needs no clear.
+void GlRenderer::EdgeFilterPass(int width, int height) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(_edgeFilter.id);
+    glUniform1i(_edgeFilter.U("uScene"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, _scene.texture);
+    glBindVertexArray(_emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindTexture(GL_TEXTURE_2D, 0); // the next frame draws into it
+    glEnable(GL_CULL_FACE);
+    ++_stats.drawCalls;
+    ++_stats.postPasses;
+    ++_stats.triangles;
+}
+
 void GlRenderer::Render(Scene& scene, int width, int height) {
     _stats = {};
     ++_frame;
@@ -870,7 +911,8 @@ void GlRenderer::Render(Scene& scene, int width, int height) {
     _stats.visibleRenderers = f.visibleRenderers;
     _stats.culledRenderers = f.culledRenderers;
 
-    // Where the 3D pass draws: the window, or an offscreen target (render scale, multisampling).
+    // Where the 3D pass draws: the window, or an offscreen target (render scale, multisampling,
+    // the edge filter).
     const auto& level = QualitySettings::Current();
     float scale = std::clamp(level.renderScale, 0.25f, 1.0f);
     int samples = std::clamp(QualitySettings::AntiAliasing(), 0, 8);
@@ -892,8 +934,11 @@ void GlRenderer::Render(Scene& scene, int width, int height) {
         glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
         samples = std::min(samples, static_cast<int>(maxSamples));
     }
+    // The filter stands in for samples, so never goes with them (the window's or a target's).
+    bool filter = level.edgeFilter && samples == 0 && _windowSamples == 0 && _edgeFilter.id;
     int rw = std::max(1, static_cast<int>(width * scale)), rh = std::max(1, static_cast<int>(height * scale));
-    bool offscreen = (rw != width || rh != height || samples > 0) && _scene.Ensure(rw, rh, samples, true);
+    bool offscreen = (rw != width || rh != height || samples > 0 || filter) &&
+                     _scene.Ensure(rw, rh, samples, true, filter);
     glBindFramebuffer(GL_FRAMEBUFFER, offscreen ? _scene.fbo : 0);
     glViewport(0, 0, offscreen ? rw : width, offscreen ? rh : height);
 
@@ -951,7 +996,9 @@ void GlRenderer::Render(Scene& scene, int width, int height) {
         glBindTexture(GL_TEXTURE_2D, 0);
     }
 
-    if (offscreen) {
+    if (offscreen && filter) {
+        EdgeFilterPass(width, height);
+    } else if (offscreen) {
         GLuint source = _scene.fbo;
         if (samples > 0 && (rw != width || rh != height) && _resolve.Ensure(rw, rh, 0, false)) {
             // Multisampled pixels resolve at their own size before they are scaled.

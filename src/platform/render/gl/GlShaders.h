@@ -473,4 +473,48 @@ void main() {
 }
 )";
 
+// The edge filter over the finished 3D picture: a luma edge blend on the pixel and its four
+// neighbours. Where brightness changes sharply, the pixel is blended with the neighbours along
+// the edge (left and right on a row edge, above and below on a column edge), which softens the
+// stair steps and leaves the edge itself where it was; a one-pixel line keeps its colour, as its
+// neighbours along it share it. Flat areas and soft shading come out as they were. Five plain
+// reads and no branch: on a CPU rasteriser a filtered read costs about three plain ones and both
+// sides of a branch are run, so this is a fraction of what a wider search along the edge costs.
+inline const char* EdgeFilterVertex = R"(#version 300 es
+precision highp float;
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline const char* EdgeFilterFragment = R"(#version 300 es
+precision highp float;
+in vec2 vUv;
+out vec4 fragColor;
+uniform sampler2D uScene;
+
+float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+
+void main() {
+    // The picture's own pixel under this one (it may be smaller than the window).
+    ivec2 last = textureSize(uScene, 0) - 1;
+    ivec2 p = min(ivec2(vUv * vec2(last + 1)), last);
+    vec3 m = texelFetch(uScene, p, 0).rgb;
+    vec3 n = texelFetch(uScene, min(p + ivec2(0, 1), last), 0).rgb;
+    vec3 s = texelFetch(uScene, max(p - ivec2(0, 1), ivec2(0)), 0).rgb;
+    vec3 e = texelFetch(uScene, min(p + ivec2(1, 0), last), 0).rgb;
+    vec3 w = texelFetch(uScene, max(p - ivec2(1, 0), ivec2(0)), 0).rgb;
+    float lm = Luma(m), ln = Luma(n), ls = Luma(s), le = Luma(e), lw = Luma(w);
+    float rowEdge = abs(ln + ls - 2.0 * lm);
+    float columnEdge = abs(le + lw - 2.0 * lm);
+    float range = max(lm, max(max(ln, ls), max(le, lw))) - min(lm, min(min(ln, ls), min(le, lw)));
+    float amount = 0.5 * smoothstep(0.04, 0.12, range);
+    vec3 along = (rowEdge * (e + w) + columnEdge * (n + s)) * (0.5 / (rowEdge + columnEdge + 1e-4));
+    fragColor = vec4(mix(m, along, amount), 1.0);
+}
+)";
+
 } // namespace Engine::GlShaders
