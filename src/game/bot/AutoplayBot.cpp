@@ -14,6 +14,7 @@
 #include "platform/physics/Collider.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -469,9 +470,16 @@ float AutoplayBot::Plan(PlayerController& runner, double runnerAt) {
         return row + reachLanes;
     };
     std::copy_n(&_reward[static_cast<size_t>((steps - 1) * lanes)], lanes, valueRow(steps - 1));
+    // Per lane, the best value so far and its move, as one number: the shift's length times
+    // moveSpan plus the shift counted from the farthest left (so a longer move is a larger number).
+    constexpr float Unset = -1e30f;
+    const int moveSpan = static_cast<int>(std::bit_ceil(static_cast<unsigned>(2 * reachLanes + 1)));
     _best.resize(static_cast<size_t>(width));
-    _bestShift.resize(static_cast<size_t>(width));
-    _bestDistance.resize(static_cast<size_t>(width));
+    _bestMove.resize(static_cast<size_t>(width));
+    _shiftCost.resize(static_cast<size_t>(reachLanes + 1));
+    for (int shift = 0; shift <= reachLanes; ++shift)
+        _shiftCost[static_cast<size_t>(shift)] = MoveCost * static_cast<float>(shift) * _settings.laneStep;
+    const float* shiftCost = _shiftCost.data();
     // Past the last reward everything is worth +0 and staying in lane is best (any move costs
     // more than the tie tolerance): those steps need no search.
     const bool movesCost = MoveCost * 1.0f * _settings.laneStep > 1e-5f;
@@ -491,31 +499,40 @@ float AutoplayBot::Plan(PlayerController& runner, double runnerAt) {
             continue;
         }
         followingZero = false;
+        // The farthest left shift first: nothing to tie with yet (unset is staying in lane).
         float* best = _best.data();
-        int* bestShift = _bestShift.data();
-        int* bestDistance = _bestDistance.data();
-        std::fill(best, best + width, -1e30f);
-        std::fill(bestShift, bestShift + width, 0);
-        std::fill(bestDistance, bestDistance + width, 0);
-        for (int d = -reachLanes; d <= reachLanes; ++d) {
+        int* bestMove = _bestMove.data();
+        {
+            const float cost = shiftCost[reachLanes];
+            const int move = reachLanes * moveSpan, stay = reachLanes;
+            const float* from = following - reachLanes;
+            for (int l = 0; l < width; ++l) {
+                const float v = from[l] - cost;
+                const int take = -static_cast<int>(v > Unset + 1e-6f);
+                best[l] = take ? v : Unset;
+                bestMove[l] = (move & take) | (stay & ~take);
+            }
+        }
+        for (int d = -reachLanes + 1; d <= reachLanes; ++d) {
             const int shift = std::abs(d);
-            const float cost = MoveCost * static_cast<float>(shift) * _settings.laneStep;
+            const float cost = shiftCost[shift];
+            const int move = shift * moveSpan + d + reachLanes;
+            const int shorter = (shift + 1) * moveSpan - 1; // a move beyond this is longer than `shift`
             const float* from = following + d;
             for (int l = 0; l < width; ++l) {
                 const float v = from[l] - cost, b = best[l];
-                const int had = bestDistance[l];
+                const int had = bestMove[l];
                 // All-ones masks rather than bools keep the loop free of branches.
                 const int take =
                     -static_cast<int>(v > b + 1e-6f) |
-                    (-static_cast<int>(std::fabs(v - b) <= 1e-6f) & -static_cast<int>(shift < had));
+                    (-static_cast<int>(std::fabs(v - b) <= 1e-6f) & -static_cast<int>(had > shorter));
                 best[l] = take ? v : b;
-                bestShift[l] = (bestShift[l] & ~take) | (d & take);
-                bestDistance[l] = (had & ~take) | (shift & take);
+                bestMove[l] = (had & ~take) | (move & take);
             }
         }
         for (int l = 0; l < lanes; ++l) {
             value[l] = reward[l] + best[l];
-            next[l] = l + bestShift[l];
+            next[l] = l + (bestMove[l] & (moveSpan - 1)) - reachLanes;
         }
         following = value;
     }

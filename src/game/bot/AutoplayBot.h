@@ -144,12 +144,12 @@ private:
     std::vector<float> _reward, _value; // per planning step and lane (values padded), reused
     std::vector<int> _next;
     // Per frame, reused: the stack front first with each cup's lean column; the best next value
-    // and lane shift per lane of one step.
+    // and move per lane of one step, and what a move of each number of lanes costs.
     std::vector<const Sweeper*> _order;
     std::vector<LeanColumn> _orderColumns;
     std::vector<float> _laneGain; // what one cup gets per lane from the item at hand
-    std::vector<float> _best;
-    std::vector<int> _bestShift, _bestDistance;
+    std::vector<float> _best, _shiftCost;
+    std::vector<int> _bestMove;
     // Skill below 1: the plans not acted on yet, a swipe's overshoot, a moment of looking away.
     std::deque<float> _pending;
     float _overshoot = 0, _lastPlanned = 0;
