@@ -272,6 +272,9 @@ int RunGame(const Engine::AppOptions& options, const GameHost& host) {
     std::unique_ptr<Engine::NullRenderer> counter;
     bool drawsHeadless = statsFile && (options.headless || options.autoplay > 0) && !options.show;
     if (drawsHeadless) counter = std::make_unique<Engine::NullRenderer>();
+    // Headless and not counting, nothing draws (a shown bot run draws in its window).
+    const bool windowed = !options.headless && host.runWindowed && (options.autoplay == 0 || options.show);
+    scene->SetFramesDrawn(counter != nullptr || windowed);
     loop.afterFrame = [&](int64_t) {
         DriveLaunchWithoutPanels(*scene);
         if (counter) {

@@ -35,6 +35,7 @@ AutoplayLevelResult PlayLevel(const LevelRun& run) {
         auto scene = CreateGameScene();
         // The saved level always names its ordered definition here, the last one included.
         if (auto* levels = scene->FindComponent<LevelController>(true)) levels->isRandomActive = false;
+        scene->SetFramesDrawn(false);
         Engine::GameLoop loop(*scene);
         AutoplaySession::Settings settings;
         settings.levels = 1;

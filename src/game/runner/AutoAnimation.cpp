@@ -4,7 +4,9 @@
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
+#include "platform/render/MeshRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Game {
@@ -132,7 +134,26 @@ void AutoAnimation::SetStartPoints() {
 // ---------------------------------------------------------------- every frame
 
 void AutoAnimation::OnUpdate() {
-    if (isEnabled) Step(GetScene().GetTime().deltaTime);
+    if (!isEnabled) return;
+    // A decoration's sway is only seen: with nothing drawing, it is left where it is.
+    if (!GetScene().FramesDrawn() && OnlyShows()) return;
+    Step(GetScene().GetTime().deltaTime);
+}
+
+bool AutoAnimation::OnlyShows() {
+    const Engine::SceneObject& o = GetObject();
+    if (o.SubtreeVersion() == _onlyShowsVersion) return _onlyShows;
+    auto shows = [](const Engine::SceneObject& object, auto& self) -> bool {
+        for (const auto& c : object.Components())
+            if (!dynamic_cast<const Engine::MeshRenderer*>(c.get()) &&
+                !dynamic_cast<const AutoAnimation*>(c.get()))
+                return false;
+        return std::all_of(object.Children().begin(), object.Children().end(),
+                           [&](const auto& child) { return self(*child, self); });
+    };
+    _onlyShows = shows(o, shows);
+    _onlyShowsVersion = o.SubtreeVersion();
+    return _onlyShows;
 }
 
 void AutoAnimation::Step(float dt) {

@@ -62,8 +62,13 @@ private:
     void ApplyRotation(Engine::Vec3 v);
     void ApplyScale(Engine::Vec3 v);
     void Step(float dt);
+    // Nothing but mesh renderers and animations on the object and below it: its pose is read
+    // only by drawing.
+    bool OnlyShows();
 
     float _time = 0;
+    bool _onlyShows = false;
+    uint64_t _onlyShowsVersion = ~uint64_t{0}; // the subtree version it was found at
     Engine::Vec3 _startPoint{0.0f};
     Engine::Vec3 _startLocalPoint{0.0f};
     Engine::Quat _startRotation{1, 0, 0, 0};

@@ -98,6 +98,10 @@ public:
     Time& GetTime() { return _time; }
     const Time& GetTime() const { return _time; }
     int64_t FrameCount() const { return _time.frameCount; }
+    // False when nothing draws this scene's frames (a headless run that counts no draws): what
+    // only shows on screen may then skip its per-frame work. The host says; true until it does.
+    bool FramesDrawn() const { return _framesDrawn; }
+    void SetFramesDrawn(bool drawn) { _framesDrawn = drawn; }
 
     // --- modules
     template <class T>
@@ -159,6 +163,7 @@ private:
     std::vector<Ref<Component>> _destroyComponents;
     uint64_t _nextSequence = 1;
     Time _time;
+    bool _framesDrawn = true;
 
     std::vector<std::unique_ptr<SceneModule>> _modules;
     std::vector<SceneModule*> _modulesByOrder;

@@ -2,6 +2,8 @@
 // root motion, start times, freezing, and randomly staggered starts.
 #include "game/runner/AutoAnimation.h"
 #include "game/flow/EventManager.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/MeshRenderer.h"
 #include "support/GameTest.h"
 
 #include <algorithm>
@@ -220,6 +222,38 @@ TEST_F(AutoAnimationTest, RandomStartsSpreadCopiesOverTheRange) {
     EXPECT_GE(first, 1);
     EXPECT_LE(last, 122);
     EXPECT_GT(last - first, 20); // not all at once
+}
+
+// With nothing drawing the frames, an animation whose object only shows (mesh renderers, below it
+// too) holds still; one whose object does more, such as a hand's collider, plays on; both play
+// once frames are drawn again.
+TEST_F(AutoAnimationTest, OnlyWhatOthersReadAnimatesWhileNothingDraws) {
+    SceneObject& deco = scene->CreateObject("Deco");
+    deco.AddComponent<Engine::MeshRenderer>();
+    SceneObject& leaf = scene->CreateObject("Leaf", &deco);
+    leaf.AddComponent<Engine::MeshRenderer>();
+    MakeMoverX(deco, AutoAnimation::AnimationMode::Loop);
+    SceneObject& hand = scene->CreateObject("Hand");
+    hand.AddComponent<Engine::BoxCollider>();
+    MakeMoverX(hand, AutoAnimation::AnimationMode::Loop);
+    Frames(2);
+
+    scene->SetFramesDrawn(false);
+    float decoX = deco.Position().x, handX = hand.Position().x;
+    Frames(15);
+    EXPECT_EQ(deco.Position().x, decoX);
+    EXPECT_GT(hand.Position().x, handX + 0.2f);
+
+    scene->SetFramesDrawn(true);
+    Frames(15);
+    EXPECT_GT(deco.Position().x, decoX + 0.2f);
+
+    // A collider joining below it makes the decoration's pose matter again.
+    scene->SetFramesDrawn(false);
+    leaf.AddComponent<Engine::BoxCollider>();
+    decoX = deco.Position().x;
+    Frames(15);
+    EXPECT_GT(deco.Position().x, decoX + 0.2f);
 }
 
 } // namespace
