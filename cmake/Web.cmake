@@ -23,10 +23,19 @@ set(web_link
     # The runtime would otherwise turn on every extension the browser has as the context is made
     # (a tenth of the time to the first frame); WebHost turns on the few the renderer may use.
     -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
+    # Nor the switch-board of WebGL 1 and multi-draw extensions WebHost never asks for.
+    -sGL_SUPPORT_SIMPLE_ENABLE_EXTENSIONS=0
     -lopenal
     -sENVIRONMENT=web
     -sALLOW_MEMORY_GROWTH=1
     -sINITIAL_MEMORY=33554432
+    # WebGL 2 only: no pooled buffers for WebGL 1's uniform uploads, no errors of GLES that
+    # WebGL lacks, and the browser's own text decoder; the runtime reads only the page's
+    # settings listed here. Each is code the download no longer carries.
+    -sGL_POOL_TEMP_BUFFERS=0
+    -sGL_TRACK_ERRORS=0
+    -sTEXTDECODER=2
+    "-sINCOMING_MODULE_JS_API=[canvas,arguments,locateFile,instantiateWasm,setStatus,monitorRunDependencies,onAbort,print,printErr,preRun]"
     # The page reads the test hook's strings and the loading progress through these.
     -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8
     -sEXPORTED_FUNCTIONS=_main,_malloc,_free

@@ -157,10 +157,13 @@ int main(int argc, char** argv) {
                      Engine::UsageLine(program).c_str());
         return 2;
     }
+#ifndef __EMSCRIPTEN__
+    // The page gives no --help, so the browser's download carries no help text.
     if (parsed.options.help) {
         std::printf("%s", Engine::HelpText(program).c_str());
         return 0;
     }
+#endif
 #ifdef TUMBLER_CONTENT_DIR
     Game::SetDefaultContentDir(TUMBLER_CONTENT_DIR);
 #endif
@@ -182,9 +185,9 @@ int main(int argc, char** argv) {
     host.offerReplay = [](const std::string& text) {
         Engine::WebHost::Download("tumbler-replay.json", text);
     };
-    host.runDetached = [](std::shared_ptr<Engine::GameLoop> loop) {
+    host.runDetached = [](Engine::DetachedGame game) {
         InstallWebTestHook();
-        return Engine::WebHost::Run(std::move(loop));
+        return Engine::WebHost::Run(std::move(game));
     };
 #endif
     if (!parsed.options.screenshot.empty() && parsed.options.headless) {

@@ -8,6 +8,7 @@
 #include "game/levels/LevelValidation.h"
 #include "game/persistence/PlayerPrefKeys.h"
 #include "game/services/GraphicQualityController.h"
+#include "game/services/PerformanceController.h"
 #include "game/services/SettingsPanel.h"
 #include "platform/app/Replay.h"
 #include "platform/core/DeviceClock.h"
@@ -21,6 +22,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/NullRenderer.h"
+#include "platform/render/QualitySettings.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/AppInfo.h"
 #include "platform/services/DataDirectory.h"
@@ -76,6 +78,18 @@ std::unique_ptr<Engine::Scene> CreateGameScene() {
         scene->AddTemplateRoots(*main);
     else
         Engine::Log::Error("The game scene \"Scenes/Main\" could not be loaded; running an empty scene");
+    return scene;
+}
+
+std::unique_ptr<Engine::Scene> CreateFirstScreen() {
+    auto first = Engine::Resources::LoadTemplate("Scenes/FirstScreen");
+    if (!first) {
+        Engine::Log::Error(
+            "The first screen \"Scenes/FirstScreen\" could not be loaded; the game shows when made");
+        return nullptr;
+    }
+    auto scene = std::make_unique<Engine::Scene>();
+    scene->AddTemplateRoots(*first);
     return scene;
 }
 
@@ -155,13 +169,24 @@ public:
     }
 };
 
-// The loop handed to a detached host owns the scene, a copy of the options and the run's
-// recorder; nothing is torn down afterwards (the stores are written every frame).
-int RunDetached(const Engine::AppOptions& options, std::unique_ptr<Engine::Scene> scene,
-                std::unique_ptr<Engine::ReplayRecorder> recorder, const GameHost& host) {
+// The console's options can wipe progress: a player's build opens it only where asked to.
+void AllowDebugConsole(const Engine::AppOptions& options) {
+    DebugOptions::Create();
+    GameManager* manager = GameManager::Instance();
+    const bool contentAllowsConsole =
+        manager && manager->gameSettings && manager->gameSettings->isDebugConsoleActive;
+    Engine::UI::DebugConsoleView::SetAllowed(options.debug || contentAllowsConsole);
+}
+
+// A detached host draws the splash first and makes the game on a later frame. The loop it is
+// handed owns the scene, a copy of the options and the run's recorder; nothing is torn down
+// afterwards (the stores are written every frame).
+int RunDetached(const Engine::AppOptions& options, std::unique_ptr<Engine::ReplayRecorder> recorder,
+                const GameHost& host) {
     struct Detached {
         Engine::AppOptions options;
         std::unique_ptr<Engine::ReplayRecorder> recorder;
+        std::function<void(const std::string&)> offerReplay;
         std::shared_ptr<ReplayConsole> replayConsole;
         std::unique_ptr<Engine::Scene> scene;
         std::unique_ptr<Engine::GameLoop> loop;
@@ -169,20 +194,30 @@ int RunDetached(const Engine::AppOptions& options, std::unique_ptr<Engine::Scene
     auto game = std::make_shared<Detached>();
     game->options = options;
     game->recorder = std::move(recorder);
-    game->scene = std::move(scene);
-    game->loop = std::make_unique<Engine::GameLoop>(*game->scene);
-    Detached* g = game.get(); // the hooks live inside *game, so they never outlive it
-    game->loop->beforeFrame = [g](int64_t frame) { RunDebugActions(g->options, frame); };
-    game->loop->afterFrame = [g](int64_t) { DriveLaunchWithoutPanels(*g->scene); };
-    if (g->recorder && host.offerReplay) {
-        g->loop->recorder = g->recorder.get();
-        g->replayConsole = std::make_shared<ReplayConsole>();
-        auto offer = host.offerReplay;
-        g->replayConsole->download = [g, offer] { offer(g->recorder->Current().ToText()); };
-        Engine::DebugConsole::Register(ReplayConsole::ConsoleTitle,
-                                       Engine::DebugOptionSet::Of(g->replayConsole));
-    }
-    return host.runDetached(std::shared_ptr<Engine::GameLoop>(game, game->loop.get()));
+    game->offerReplay = host.offerReplay;
+    // The window's anti-aliasing is fixed as it is made, before the game scene sets the level.
+    Engine::QualitySettings::SetQualityLevel(
+        PerformanceController::RowOf(GraphicQualityController::StartLevel()).engineQualityLevel,
+        /*applyExpensiveChanges*/ false);
+    Engine::DetachedGame start;
+    start.firstScreen = CreateFirstScreen();
+    start.makeLoop = [game] {
+        Detached* g = game.get(); // the hooks live inside *game, so they never outlive it
+        g->scene = CreateGameScene();
+        AllowDebugConsole(g->options);
+        g->loop = std::make_unique<Engine::GameLoop>(*g->scene);
+        g->loop->beforeFrame = [g](int64_t frame) { RunDebugActions(g->options, frame); };
+        g->loop->afterFrame = [g](int64_t) { DriveLaunchWithoutPanels(*g->scene); };
+        if (g->recorder && g->offerReplay) {
+            g->loop->recorder = g->recorder.get();
+            g->replayConsole = std::make_shared<ReplayConsole>();
+            g->replayConsole->download = [g] { g->offerReplay(g->recorder->Current().ToText()); };
+            Engine::DebugConsole::Register(ReplayConsole::ConsoleTitle,
+                                           Engine::DebugOptionSet::Of(g->replayConsole));
+        }
+        return std::shared_ptr<Engine::GameLoop>(game, g->loop.get());
+    };
+    return host.runDetached(std::move(start));
 }
 
 } // namespace
@@ -252,15 +287,9 @@ int RunGame(const Engine::AppOptions& options, const GameHost& host) {
     if (!options.record.empty() || host.offerReplay)
         recorder = std::make_unique<Engine::ReplayRecorder>(replay ? replay->seed : options.seed);
 
+    if (!options.headless && host.runDetached) return RunDetached(options, std::move(recorder), host);
     auto scene = CreateGameScene();
-    DebugOptions::Create();
-    // The console's options can wipe progress: a player's build opens it only where asked to.
-    GameManager* manager = GameManager::Instance();
-    const bool contentAllowsConsole =
-        manager && manager->gameSettings && manager->gameSettings->isDebugConsoleActive;
-    Engine::UI::DebugConsoleView::SetAllowed(options.debug || contentAllowsConsole);
-    if (!options.headless && host.runDetached)
-        return RunDetached(options, std::move(scene), std::move(recorder), host);
+    AllowDebugConsole(options);
     Engine::GameLoop loop(*scene);
     loop.recorder = recorder.get();
     loop.beforeFrame = [&](int64_t frame) {

@@ -19,6 +19,9 @@ void LoadContentSettings(const Engine::AppOptions& options);
 
 // A scene with the game loaded ("Scenes/Main").
 std::unique_ptr<Engine::Scene> CreateGameScene();
+// The splash alone ("Scenes/FirstScreen"), for a host to draw while it makes the game scene;
+// empty when it cannot be loaded.
+std::unique_ptr<Engine::Scene> CreateFirstScreen();
 
 // Moves the game from the intro through loading to the menu while the scene has no launch
 // panels to do it (headless runs before the UI exists, tools).
@@ -40,9 +43,9 @@ struct GameHost {
     std::function<int(Engine::GameLoop&, const Engine::AppOptions&, const std::function<bool()>& keepGoing)>
         runWindowed;
     // Hosts whose frames arrive after main has returned (the browser's frame callback): takes
-    // the loop, which owns the scene and what its hooks touch, and returns at once; the game
-    // then runs on without RunGame. Empty on other builds.
-    std::function<int(std::shared_ptr<Engine::GameLoop>)> runDetached;
+    // the first screen and the maker of the loop, which owns the scene and what its hooks touch,
+    // and returns at once; the game then runs on without RunGame. Empty on other builds.
+    std::function<int(Engine::DetachedGame)> runDetached;
     // Hosts that record every run hand a recording to the player with this (the browser's
     // download); the debug console's "Replay" entry offers it. Empty: only --record records.
     std::function<void(const std::string& replayText)> offerReplay;

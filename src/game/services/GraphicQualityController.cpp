@@ -44,19 +44,22 @@ void GraphicQualityController::DisableStepDown() {
     Run().stepDown = false;
 }
 
+GraphicQuality GraphicQualityController::StartLevel() {
+    if (Run().fixed) return *Run().fixed;
+    int q = Engine::PreferenceStore::Current().GetInt(QualityKey, static_cast<int>(GraphicQuality::Mid));
+    return q < 0 || q > 2 ? GraphicQuality::Mid : static_cast<GraphicQuality>(q);
+}
+
 void GraphicQualityController::OnCreate() {
     if (dropdown) dropdown->onValueChanged.Add(this, [this](int index) { UpdateQuality(index); });
     auto& store = Engine::PreferenceStore::Current();
     const bool stored = store.HasKey(QualityKey);
-    int q = store.GetInt(QualityKey, static_cast<int>(GraphicQuality::Mid));
-    if (q < 0 || q > 2) {
+    if (int q = store.GetInt(QualityKey, static_cast<int>(GraphicQuality::Mid)); q < 0 || q > 2)
         Engine::Log::Warning("Stored \"Quality\" " + std::to_string(q) + " is no graphics level; using Mid");
-        q = static_cast<int>(GraphicQuality::Mid);
-    }
-    if (Run().fixed) q = static_cast<int>(*Run().fixed);
     _mayStepDown = !stored && !Run().fixed && Run().stepDown;
-    if (dropdown) dropdown->SetValueWithoutNotify(q);
-    Announce(static_cast<GraphicQuality>(q));
+    const GraphicQuality level = StartLevel();
+    if (dropdown) dropdown->SetValueWithoutNotify(static_cast<int>(level));
+    Announce(level);
 }
 
 void GraphicQualityController::OnDestroy() {

@@ -47,6 +47,9 @@ public:
     static void FixForRun(GraphicQuality qualityLevel);
     // No automatic step-down in this run (screenshots keep the level they start with).
     static void DisableStepDown();
+    // The level a controller starts with: the run's fixed level, else the stored one (Mid when
+    // none or no level is stored).
+    static GraphicQuality StartLevel();
 
     void OnCreate() override;
     void OnDestroy() override;

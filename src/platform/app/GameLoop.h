@@ -9,6 +9,7 @@
 #include "platform/core/Scene.h"
 
 #include <functional>
+#include <memory>
 
 namespace Engine {
 
@@ -30,6 +31,14 @@ public:
 
 private:
     Scene& _scene;
+};
+
+// A game for a host whose frames arrive after main has returned (the browser): a first screen
+// to draw at once, and the game's loop, made on a later frame while that screen shows. The loop
+// owns what its frames touch.
+struct DetachedGame {
+    std::unique_ptr<Scene> firstScreen; // may be empty: the game is made at once
+    std::function<std::shared_ptr<GameLoop>()> makeLoop;
 };
 
 // Runs frames at a fixed 1/60 s step until `frames` frames ran (-1: until `keepGoing` says stop).

@@ -142,6 +142,9 @@ struct Timing {
 
 struct Host {
     std::shared_ptr<Engine::GameLoop> loop;
+    // Until the game is made: the screen drawn first, and the maker of the loop.
+    std::unique_ptr<Engine::Scene> firstScreen;
+    std::function<std::shared_ptr<Engine::GameLoop>()> makeLoop;
     GLFWwindow* window = nullptr; // lives as long as the page
     std::unique_ptr<Engine::Renderer> renderer;
     bool rendererFailed = false;
@@ -154,8 +157,8 @@ struct Host {
     double lastTime = -1;
     int64_t frames = 0;
     Timing timing;
-    // Start-up, ms on the page's clock: when Run() was called, and the first frame's game and
-    // drawing parts.
+    // Start-up, ms on the page's clock: when Run() was called, and the game's first frame's game
+    // and drawing parts.
     double runAt = 0, firstGameMs = 0, firstDrawMs = 0;
 
     // The first finger, by its identifier; other fingers are ignored until it lifts.
@@ -269,18 +272,36 @@ struct Host {
         mouseDown = false;
     }
 
+    void DrawFirstScreen() {
+        if (Engine::Renderer* r = GetRenderer()) Engine::UI::DrawFrame(*firstScreen, *r, width, height);
+        ++frames;
+        tumbler_page_first_frame();
+    }
+
+    void MakeGame() {
+        loop = std::exchange(makeLoop, nullptr)();
+        loop->GetScene().GetTime().realClock = true; // frames come from the browser's animation frames
+        firstScreen.reset();
+    }
+
     void Frame() {
+        if (!loop) {
+            // The first screen is up and stays on the canvas while this frame makes the game.
+            MakeGame();
+            return;
+        }
         double now = emscripten_get_now();
+        const bool first = loop->GetScene().FrameCount() == 0;
         float deltaMs = lastTime < 0 ? 1000.0f * Engine::FixedStep : static_cast<float>(now - lastTime);
         lastTime = now;
         UpdateCanvas();
         loop->Frame(deltaMs / 1000.0f);
         double drawStart = emscripten_get_now();
-        if (frames == 0) firstGameMs = drawStart - now;
+        if (first) firstGameMs = drawStart - now;
         if (!contextLost)
             if (Engine::Renderer* r = GetRenderer())
                 Engine::UI::DrawFrame(loop->GetScene(), *r, width, height);
-        if (frames == 0) firstDrawMs = emscripten_get_now() - drawStart;
+        if (first) firstDrawMs = emscripten_get_now() - drawStart;
         ++frames;
         timing.Add(static_cast<float>(emscripten_get_now() - now), deltaMs);
         if (frames == 1) tumbler_page_first_frame();
@@ -487,11 +508,11 @@ EMSCRIPTEN_KEEPALIVE int tumbler_hook_act(int index) {
 
 namespace Engine {
 
-int WebHost::Run(std::shared_ptr<GameLoop> loop) {
+int WebHost::Run(DetachedGame game) {
     Host& h = TheHost();
-    h.loop = std::move(loop);
-    h.loop->GetScene().GetTime().realClock = true; // frames come from the browser's animation frames
-    AppInfo::SetWindowShown(true);                 // the page is the window
+    h.firstScreen = std::move(game.firstScreen);
+    h.makeLoop = std::move(game.makeLoop);
+    AppInfo::SetWindowShown(true); // the page is the window
     h.runAt = emscripten_get_now();
     FrameStats::SetSink([](const FrameStats& f) {
         Host& host = TheHost();
@@ -546,6 +567,12 @@ int WebHost::Run(std::shared_ptr<GameLoop> loop) {
         &h, [](const std::string& text) { tumbler_text_focus(text.c_str()); });
     UI::KeyboardFeed::OnKeyboardClosed().Add(&h, [] { tumbler_text_blur(); });
 
+    // The first screen now, in this task: the page shows it with its next frame. Without one the
+    // game is made at once and its first frame is the first drawn.
+    if (h.firstScreen)
+        h.DrawFirstScreen();
+    else
+        h.MakeGame();
     // Frames come from the browser's animation frames; this returns at once and the page keeps
     // the game running after main returns.
     emscripten_set_main_loop(OnFrame, 0, 0);

@@ -6,8 +6,10 @@
 // browsers report none. Sound starts with the first tap, click or key (browsers allow audio only
 // after a gesture) and is suspended while the page is hidden.
 //
-// The browser calls the frame function after main has returned, so Run() takes a loop that
-// owns what its frames touch and returns at once; the game then runs for the life of the page.
+// The browser calls the frame function after main has returned, so Run() takes the maker of a
+// loop that owns what its frames touch and returns at once; the game then runs for the life of
+// the page. The first screen is drawn inside Run(), without waiting for an animation frame; the
+// next frame makes the game (the canvas keeps showing that screen) and the one after runs it.
 //
 // The page's test hook (window.tumbler in web/runtime.js) reads State() and runs the actions
 // registered here; tests use it instead of reading pixels.
@@ -21,7 +23,7 @@
 
 namespace Engine {
 
-class GameLoop;
+struct DetachedGame;
 namespace UI {
 class RectTransform;
 }
@@ -30,7 +32,7 @@ class WebHost {
 public:
     // Starts the frame callback; 0, or 1 with one log line (and a message on the page) when the
     // browser has no WebGL 2.
-    static int Run(std::shared_ptr<GameLoop> loop);
+    static int Run(DetachedGame game);
 
     // Fields the game adds to the hook's state (current state, level, gold...).
     static void SetStateProvider(std::function<Json()> provider);
