@@ -231,8 +231,14 @@ private:
     }
     Program* MeshProgram(int variant);
     void UseMeshProgram(int variant, const FrameData& f);
+    // The world's programs are issued after the first interface frame is sent and finished
+    // when a frame first needs them, so a screen of interface alone waits on its own program.
+    void StartWorldPrograms();
+    bool FinishWorldPrograms();
 
     Program _depth, _sky, _text, _particle, _ui, _edgeFilter;
+    std::vector<PendingProgram> _pendingWorld;
+    bool _worldStarted = false, _worldReady = false;
     std::unordered_map<int, Program> _meshPrograms;
     int _meshVariant = -1; // of the frame's untextured batches
     Program* _boundMesh = nullptr;
@@ -288,6 +294,11 @@ GlRenderer::~GlRenderer() {
     _resolve.Release();
     for (Program* p : {&_depth, &_sky, &_text, &_particle, &_ui, &_edgeFilter})
         if (p->id) glDeleteProgram(p->id);
+    for (const PendingProgram& p : _pendingWorld) {
+        glDeleteShader(p.vertex);
+        glDeleteShader(p.fragment);
+        glDeleteProgram(p.program);
+    }
     for (auto& [variant, p] : _meshPrograms)
         if (p.id) glDeleteProgram(p.id);
 }
@@ -298,28 +309,47 @@ std::string MeshHeader(int variant) {
            "\n#define VERTEX_LIGHT " + std::to_string((variant >> 5) & 3) + "\n" + GlShaders::MeshLighting;
 }
 
-// The programs besides the mesh variants, started (or taken from those started early).
-std::vector<PendingProgram> StartBasePrograms() {
-    return {
+// The interface's program (started, or taken from the one started early).
+PendingProgram StartUiProgram() {
+    return StartProgram(GlShaders::UiVertex, GlShaders::UiFragment, "ui");
+}
+
+void GlRenderer::StartWorldPrograms() {
+    _worldStarted = true;
+    _pendingWorld = {
         StartProgram(GlShaders::DepthVertex, GlShaders::DepthFragment, "depth"),
         StartProgram(GlShaders::SkyVertex, GlShaders::SkyFragment, "sky"),
         StartProgram(GlShaders::TextVertex, GlShaders::TextFragment, "text"),
         StartProgram(GlShaders::ParticleVertex, GlShaders::ParticleFragment, "particle"),
-        StartProgram(GlShaders::UiVertex, GlShaders::UiFragment, "ui"),
         StartProgram(GlShaders::EdgeFilterVertex, GlShaders::EdgeFilterFragment, "edge filter"),
     };
+    // The plainest mesh variant, which every frame falls back on; MeshProgram takes it.
+    const std::string mesh = MeshHeader(0);
+    StartedPrograms().emplace_back(
+        "mesh" + mesh, StartProgram(GlShaders::MeshVertex, GlShaders::MeshFragment, "mesh", mesh.c_str()));
+    glFlush(); // sends them to the driver now, not with the next frame's commands
+}
+
+bool GlRenderer::FinishWorldPrograms() {
+    if (_worldReady) return _depth.id && _sky.id && _text.id && _particle.id;
+    if (!_worldStarted) StartWorldPrograms();
+    _worldReady = true;
+    Program* programs[] = {&_depth, &_sky, &_text, &_particle, &_edgeFilter};
+    for (size_t i = 0; i < _pendingWorld.size(); ++i)
+        programs[i]->id = FinishProgram(_pendingWorld[i]);
+    _pendingWorld.clear();
+    // Without the edge filter the picture is only less smooth.
+    if (!_edgeFilter.id) Log::Warning("GL renderer: no edge filter; edges stay as drawn");
+    // The mesh variant taken from those started proves the context runs the mesh shaders.
+    const bool ok = _depth.id && _sky.id && _text.id && _particle.id && MeshProgram(MeshVariant(0, false, 0));
+    if (!ok)
+        Log::Error("GL renderer: the context cannot run the world's shaders; only the interface is drawn");
+    return ok;
 }
 
 bool GlRenderer::Initialize() {
-    std::vector<PendingProgram> pending = StartBasePrograms();
-    Program* programs[] = {&_depth, &_sky, &_text, &_particle, &_ui, &_edgeFilter};
-    for (int i = 0; i < 6; ++i)
-        programs[i]->id = FinishProgram(pending[i]);
-    if (!_depth.id || !_sky.id || !_text.id || !_particle.id || !_ui.id) return false;
-    // Without the edge filter the picture is only less smooth.
-    if (!_edgeFilter.id) Log::Warning("GL renderer: no edge filter; edges stay as drawn");
-    // The plainest mesh variant proves the context runs the mesh shaders at all.
-    if (!MeshProgram(MeshVariant(0, false, 0))) return false;
+    _ui.id = FinishProgram(StartUiProgram());
+    if (!_ui.id) return false;
 
     glGenVertexArrays(1, &_emptyVao);
     glGenBuffers(1, &_instanceBuffer);
@@ -908,6 +938,7 @@ void GlRenderer::Render(Scene& scene, int width, int height) {
     height = std::max(height, 1);
     _builder.Build(scene, width, height, _frameData);
     const FrameData& f = _frameData;
+    const bool world = (f.hasCamera || !f.shadowCasters.empty()) && FinishWorldPrograms();
     _stats.visibleRenderers = f.visibleRenderers;
     _stats.culledRenderers = f.culledRenderers;
 
@@ -944,7 +975,8 @@ void GlRenderer::Render(Scene& scene, int width, int height) {
 
     // The map is drawn again only when a caster, the lit region or the map's size changed.
     int mapSize = std::clamp(level.shadowResolution, 256, 4096);
-    if (f.light.shadows > 0 && !f.shadowCasters.empty() && (!f.shadowReused || mapSize != _shadowSize)) {
+    if (world && f.light.shadows > 0 && !f.shadowCasters.empty() &&
+        (!f.shadowReused || mapSize != _shadowSize)) {
         ShadowPass(f);
         glBindFramebuffer(GL_FRAMEBUFFER, offscreen ? _scene.fbo : 0);
         glViewport(0, 0, offscreen ? rw : width, offscreen ? rh : height);
@@ -953,7 +985,7 @@ void GlRenderer::Render(Scene& scene, int width, int height) {
     glClearColor(bg.r, bg.g, bg.b, 1.0f);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (f.hasCamera) {
+    if (world && f.hasCamera) {
         bool shadows = f.light.shadows > 0 && !f.shadowCasters.empty();
         int fog = !f.settings.fog ? 0 : (f.settings.fogMode == RenderSettingsData::FogMode::Linear ? 1 : 2);
         // Shadows darken the sun's diffuse, which then stays per pixel.
@@ -1017,7 +1049,7 @@ void GlRenderer::Render(Scene& scene, int width, int height) {
     _lastFrame.viewProjection = f.viewProjection;
     _lastFrame.cameraPosition = f.cameraPosition;
     _lastFrame.overlayParticles = f.overlayParticles;
-    _haveLastFrame = f.hasCamera;
+    _haveLastFrame = world && f.hasCamera;
 }
 
 void GlRenderer::RenderUi(const UiDrawList& list, int width, int height) {
@@ -1071,6 +1103,7 @@ void GlRenderer::RenderUi(const UiDrawList& list, int width, int height) {
     }
     if (_haveLastFrame) ParticlePass(_lastFrame.overlayParticles, _lastFrame, true);
     glBindVertexArray(0);
+    if (!_worldStarted) StartWorldPrograms();
 }
 
 } // namespace
@@ -1078,12 +1111,8 @@ void GlRenderer::RenderUi(const UiDrawList& list, int width, int height) {
 void StartGlPrograms() {
     auto& started = StartedPrograms();
     if (!started.empty()) return;
-    for (const PendingProgram& p : StartBasePrograms())
-        started.emplace_back(p.name, p);
-    const std::string mesh = MeshHeader(0);
-    started.emplace_back("mesh" + mesh,
-                         StartProgram(GlShaders::MeshVertex, GlShaders::MeshFragment, "mesh", mesh.c_str()));
-    glFlush(); // sends them to the driver now, not with the first frame's commands
+    started.emplace_back("ui", StartUiProgram());
+    glFlush(); // sends it to the driver now, not with the first frame's commands
 }
 
 std::unique_ptr<Renderer> CreateGlRenderer() {

@@ -23,8 +23,9 @@ namespace Engine {
 // Returns nullptr (with one log line) when the context lacks what the renderer needs.
 std::unique_ptr<Renderer> CreateGlRenderer();
 
-// Starts compiling the renderer's first programs in the current context, for a renderer made
-// later: the driver compiles them while the game loads and runs its first update.
+// Starts compiling the interface's program in the current context, for a renderer made later.
+// The renderer issues the world's programs after its first interface frame and waits on them
+// when a frame first draws the world, so a first screen of interface waits on its own alone.
 void StartGlPrograms();
 
 // Reads the default framebuffer's pixels (RGBA8, rows from the top).
