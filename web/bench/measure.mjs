@@ -27,17 +27,17 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 const compareDir = option('--compare', null);
 const referenceDir = compareDir && path.resolve(compareDir);
 
-// One load in a fresh browser: { firstFrameMs, bytes }. Both pages note the time of their first
-// drawn frame in window.tumbler.firstFrameMs; the game's is read once its hook reports a frame.
-async function load(dir, game) {
+// One load in a fresh browser: { firstFrameMs, bytes }. Both pages note in
+// window.tumbler.firstFrameMs the time their first frame's drawing was sent to WebGL (the
+// browser shows it with its next frame): the reference's cube, the game's splash screen.
+async function load(dir) {
   const b = await openBrowser({ buildDir: dir, width: 360, height: 640, deviceScaleFactor: scale });
   try {
     let bytes = 0;
     await b.cdp.send('Network.enable');
     b.cdp.on('Network.loadingFinished', (e) => { bytes += e.encodedDataLength; });
     await b.page.goto(b.url);
-    if (game) await waitFor(b.page, 'the first frame', (s) => s.frames > 0, 30000);
-    else await b.page.waitForFunction(() => window.tumbler && window.tumbler.firstFrameMs !== undefined, null,
+    await b.page.waitForFunction(() => window.tumbler && window.tumbler.firstFrameMs !== undefined, null,
       { polling: 100, timeout: 30000 });
     const firstFrameMs = await b.page.evaluate(() => window.tumbler.firstFrameMs);
     await b.page.waitForTimeout(500);
@@ -57,11 +57,11 @@ for (let i = 0; i < loads; ++i) {
   const order = referenceDir && i % 2 === 1 ? ['reference', 'game'] : ['game', 'reference'];
   for (const which of order) {
     if (which === 'game') {
-      const { firstFrameMs, bytes } = await load(buildDir, true);
+      const { firstFrameMs, bytes } = await load(buildDir);
       firstFrames.push(firstFrameMs);
       if (i === 0) transferred = bytes;
     } else if (referenceDir) {
-      const { firstFrameMs, bytes } = await load(referenceDir, false);
+      const { firstFrameMs, bytes } = await load(referenceDir);
       referenceFrames.push(firstFrameMs);
       if (i === 0) referenceTransferred = bytes;
     }

@@ -8,7 +8,7 @@
 //
 // The profiler slows calls between JavaScript and the wasm most: read the shares, not the times.
 import path from 'node:path';
-import { openBrowser, waitFor } from '../test/harness.mjs';
+import { openBrowser } from '../test/harness.mjs';
 
 const args = process.argv.slice(2);
 const option = (name, fallback) => {
@@ -24,10 +24,10 @@ try {
   await b.cdp.send('Profiler.setSamplingInterval', { interval: 100 });
   await b.cdp.send('Profiler.start');
   await b.page.goto(b.url);
-  const first = await waitFor(b.page, 'the first frame', (s) => s.frames > 0, 30000);
+  await b.page.waitForFunction(() => window.tumbler && window.tumbler.firstFrameMs !== undefined, null,
+    { polling: 20, timeout: 30000 });
   const { profile } = await b.cdp.send('Profiler.stop');
-  console.log(`first frame ${(await b.page.evaluate(() => window.tumbler.firstFrameMs)).toFixed(0)} ms; ` +
-    `game ${JSON.stringify(first.startup)}`);
+  console.log(`first frame ${(await b.page.evaluate(() => window.tumbler.firstFrameMs)).toFixed(0)} ms`);
 
   const nodes = new Map(profile.nodes.map((n) => [n.id, n]));
   const parent = new Map();

@@ -179,10 +179,10 @@ void AllowDebugConsole(const Engine::AppOptions& options) {
 }
 
 // A detached host draws the splash first and makes the game on a later frame. The loop it is
-// handed owns the scene, a copy of the options and the run's recorder; nothing is torn down
+// handed owns the scene, a copy of the options and the run's recorder, made with the scene so
+// that a recording starts from the screen and clock the scene starts with; nothing is torn down
 // afterwards (the stores are written every frame).
-int RunDetached(const Engine::AppOptions& options, std::unique_ptr<Engine::ReplayRecorder> recorder,
-                const GameHost& host) {
+int RunDetached(const Engine::AppOptions& options, uint64_t seed, const GameHost& host) {
     struct Detached {
         Engine::AppOptions options;
         std::unique_ptr<Engine::ReplayRecorder> recorder;
@@ -193,7 +193,6 @@ int RunDetached(const Engine::AppOptions& options, std::unique_ptr<Engine::Repla
     };
     auto game = std::make_shared<Detached>();
     game->options = options;
-    game->recorder = std::move(recorder);
     game->offerReplay = host.offerReplay;
     // The window's anti-aliasing is fixed as it is made, before the game scene sets the level.
     Engine::QualitySettings::SetQualityLevel(
@@ -201,14 +200,15 @@ int RunDetached(const Engine::AppOptions& options, std::unique_ptr<Engine::Repla
         /*applyExpensiveChanges*/ false);
     Engine::DetachedGame start;
     start.firstScreen = CreateFirstScreen();
-    start.makeLoop = [game] {
+    start.makeLoop = [game, seed] {
         Detached* g = game.get(); // the hooks live inside *game, so they never outlive it
+        if (g->offerReplay) g->recorder = std::make_unique<Engine::ReplayRecorder>(seed);
         g->scene = CreateGameScene();
         AllowDebugConsole(g->options);
         g->loop = std::make_unique<Engine::GameLoop>(*g->scene);
         g->loop->beforeFrame = [g](int64_t frame) { RunDebugActions(g->options, frame); };
         g->loop->afterFrame = [g](int64_t) { DriveLaunchWithoutPanels(*g->scene); };
-        if (g->recorder && g->offerReplay) {
+        if (g->recorder) {
             g->loop->recorder = g->recorder.get();
             g->replayConsole = std::make_shared<ReplayConsole>();
             g->replayConsole->download = [g] { g->offerReplay(g->recorder->Current().ToText()); };
@@ -283,11 +283,12 @@ int RunGame(const Engine::AppOptions& options, const GameHost& host) {
     if (!statsFile && (options.headless || (options.autoplay > 0 && !options.show)))
         Engine::PhaseTimer::SetEnabled(false);
     if (headless && !Engine::DeviceClock::IsManual()) Engine::DeviceClock::SetNow(Engine::DeviceClock::Now());
+    const uint64_t seed = replay ? replay->seed : options.seed;
+    if (!options.headless && host.runDetached) return RunDetached(options, seed, host);
     std::unique_ptr<Engine::ReplayRecorder> recorder;
     if (!options.record.empty() || host.offerReplay)
-        recorder = std::make_unique<Engine::ReplayRecorder>(replay ? replay->seed : options.seed);
+        recorder = std::make_unique<Engine::ReplayRecorder>(seed);
 
-    if (!options.headless && host.runDetached) return RunDetached(options, std::move(recorder), host);
     auto scene = CreateGameScene();
     AllowDebugConsole(options);
     Engine::GameLoop loop(*scene);

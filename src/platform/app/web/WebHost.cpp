@@ -598,7 +598,7 @@ Json WebHost::State() {
     Json state = h.provider ? h.provider() : Json::object();
     if (!state.is_object()) state = Json::object();
     int n = h.timing.filled;
-    state["frames"] = h.frames;
+    state["frames"] = h.loop ? h.loop->GetScene().FrameCount() : 0; // the game's, as a replay counts them
     state["frameWorkMs"] = Timing::Mean(h.timing.work, n);
     state["frameWorkMaxMs"] = Timing::Max(h.timing.work, n);
     state["frameIntervalMs"] = Timing::Mean(h.timing.delta, n);
