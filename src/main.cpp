@@ -193,5 +193,9 @@ int main(int argc, char** argv) {
     if (!parsed.options.screenshot.empty() && parsed.options.headless) {
         Engine::Log::Error("--screenshot needs a window; it is ignored with --headless");
     }
+#ifdef __EMSCRIPTEN__
+    return Game::RunInPage(parsed.options, host);
+#else
     return Game::RunGame(parsed.options, host);
+#endif
 }

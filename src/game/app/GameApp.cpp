@@ -220,21 +220,45 @@ int RunDetached(const Engine::AppOptions& options, uint64_t seed, const GameHost
     return host.runDetached(std::move(start));
 }
 
-} // namespace
-
-int RunGame(const Engine::AppOptions& options, const GameHost& host) {
-    // The data folder and the offline switch come first: the services read them when installed.
+// What every run does first. The data folder and the offline switch come first: the services
+// read them when installed.
+void BeginRun(const Engine::AppOptions& options) {
     if (!options.dataDir.empty()) Engine::DataDirectory::SetOverride(options.dataDir);
     if (options.offline) Engine::AppInfo::ForceOffline(true);
     LoadContentSettings(options);
     Engine::Random::Seed(options.seed);
-    // Checking the content reads no store and writes nothing: it leaves the data folder alone.
-    if (options.validateContent) return ValidateContent();
+}
+
+void InstallServices(const Engine::AppOptions& options, const GameHost& host) {
     if (host.installServices)
         host.installServices(options);
     else
         InstallFileServices(options);
     InstallStoreReview();
+}
+
+// A fixed level for the run (tools, tests) is neither stored nor stepped down; screenshots keep
+// the level they start with.
+void FixQualityForRun(const Engine::AppOptions& options) {
+    if (options.quality >= 0)
+        GraphicQualityController::FixForRun(static_cast<GraphicQuality>(options.quality));
+    if (options.quality >= 0 || !options.screenshot.empty()) GraphicQualityController::DisableStepDown();
+}
+
+} // namespace
+
+int RunInPage(const Engine::AppOptions& options, const GameHost& host) {
+    BeginRun(options);
+    InstallServices(options, host);
+    FixQualityForRun(options);
+    return RunDetached(options, options.seed, host);
+}
+
+int RunGame(const Engine::AppOptions& options, const GameHost& host) {
+    BeginRun(options);
+    // Checking the content reads no store and writes nothing: it leaves the data folder alone.
+    if (options.validateContent) return ValidateContent();
+    InstallServices(options, host);
 
     // A recorded run to play again (it brings its own start), or a plain touch track.
     std::optional<Engine::Replay> replay;
@@ -258,11 +282,7 @@ int RunGame(const Engine::AppOptions& options, const GameHost& host) {
         }
     }
 
-    // A fixed level for the run (tools, tests) is neither stored nor stepped down; screenshots
-    // keep the level they start with.
-    if (options.quality >= 0)
-        GraphicQualityController::FixForRun(static_cast<GraphicQuality>(options.quality));
-    if (options.quality >= 0 || !options.screenshot.empty()) GraphicQualityController::DisableStepDown();
+    FixQualityForRun(options);
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> statsFile(nullptr, std::fclose);
     if (!options.statsFile.empty()) {
         statsFile.reset(std::fopen(options.statsFile.c_str(), "w"));
@@ -283,11 +303,9 @@ int RunGame(const Engine::AppOptions& options, const GameHost& host) {
     if (!statsFile && (options.headless || (options.autoplay > 0 && !options.show)))
         Engine::PhaseTimer::SetEnabled(false);
     if (headless && !Engine::DeviceClock::IsManual()) Engine::DeviceClock::SetNow(Engine::DeviceClock::Now());
-    const uint64_t seed = replay ? replay->seed : options.seed;
-    if (!options.headless && host.runDetached) return RunDetached(options, seed, host);
     std::unique_ptr<Engine::ReplayRecorder> recorder;
     if (!options.record.empty() || host.offerReplay)
-        recorder = std::make_unique<Engine::ReplayRecorder>(seed);
+        recorder = std::make_unique<Engine::ReplayRecorder>(replay ? replay->seed : options.seed);
 
     auto scene = CreateGameScene();
     AllowDebugConsole(options);

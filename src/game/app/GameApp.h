@@ -42,9 +42,9 @@ struct GameHost {
     // the exit code. Empty on builds without a window.
     std::function<int(Engine::GameLoop&, const Engine::AppOptions&, const std::function<bool()>& keepGoing)>
         runWindowed;
-    // Hosts whose frames arrive after main has returned (the browser's frame callback): takes
-    // the first screen and the maker of the loop, which owns the scene and what its hooks touch,
-    // and returns at once; the game then runs on without RunGame. Empty on other builds.
+    // Hosts whose frames arrive after main has returned (the browser's frame callback, for
+    // RunInPage): takes the first screen and the maker of the loop, which owns the scene and what
+    // its hooks touch, and returns at once; the game then runs on without RunInPage.
     std::function<int(Engine::DetachedGame)> runDetached;
     // Hosts that record every run hand a recording to the player with this (the browser's
     // download); the debug console's "Replay" entry offers it. Empty: only --record records.
@@ -59,5 +59,8 @@ void InstallStoreReview();
 
 // The whole program for parsed options; returns the process exit code.
 int RunGame(const Engine::AppOptions& options, const GameHost& host);
+// The game in a page (host.runDetached): the splash first, then the game; no headless runs,
+// bot, replays or content checks, which a page cannot ask for.
+int RunInPage(const Engine::AppOptions& options, const GameHost& host);
 
 } // namespace Game
