@@ -12,6 +12,7 @@
 #include "platform/render/QualitySettings.h"
 #include "platform/render/StaticBatches.h"
 #include "platform/render/TextMesh.h"
+#include "platform/render/gl/GlShaders.h"
 #include "support/TempDir.h"
 #include "support/TestScene.h"
 
@@ -590,6 +591,12 @@ TEST(QualityLevels, AntiAliasingWaitsForAnExpensiveChange) {
     QualitySettings::SetQualityLevel(-5);
     EXPECT_EQ(QualitySettings::GetQualityLevel(), 0);
     Statics::ResetAll();
+}
+
+TEST(ShaderText, LosesCommentsAndIndentationAndKeepsTheCode) {
+    constexpr GlShaders::Glsl glsl =
+        "#version 300 es\n// why\nvoid main() {\n    x = 1; // set\n    y = 2;\n}//";
+    EXPECT_STREQ(glsl, "#version 300 es\nvoid main() {\nx = 1;\ny = 2;\n}");
 }
 
 // ---------------------------------------------------------------- content

@@ -306,7 +306,8 @@ GlRenderer::~GlRenderer() {
 std::string MeshHeader(int variant) {
     return "#version 300 es\n#define SHADOWS " + std::to_string(variant & 3) + "\n#define TEXTURED " +
            std::to_string((variant >> 2) & 1) + "\n#define FOG " + std::to_string((variant >> 3) & 3) +
-           "\n#define VERTEX_LIGHT " + std::to_string((variant >> 5) & 3) + "\n" + GlShaders::MeshLighting;
+           "\n#define VERTEX_LIGHT " + std::to_string((variant >> 5) & 3) + "\n" +
+           GlShaders::MeshLighting.text;
 }
 
 // The interface's program (started, or taken from the one started early).

@@ -1,7 +1,39 @@
 // GlShaders: the GLSL ES 3.00 sources of the GL backend (they also run on WebGL2).
 #pragma once
 
+#include <cstddef>
+
 namespace Engine::GlShaders {
+
+// A source kept readable here that goes into the program without its comments, indentation and
+// empty lines, made at compile time: they are a good part of the text the web download carries.
+// What is cut leaves zeros at the end, which compress to nothing.
+template <size_t N>
+struct Glsl {
+    char text[N] = {};
+    consteval Glsl(const char (&source)[N]) {
+        size_t out = 0;
+        bool indent = true; // among a line's leading spaces
+        for (size_t i = 0; i + 1 < N; ++i) {
+            if (source[i] == '/' && source[i + 1] == '/') {
+                while (i + 2 < N && source[i + 1] != '\n')
+                    ++i;
+                continue;
+            }
+            if (indent && source[i] == ' ') continue;
+            indent = source[i] == '\n';
+            if (indent) { // no spaces at a line's end, no empty lines
+                while (out > 0 && text[out - 1] == ' ')
+                    --out;
+                if (out > 0 && text[out - 1] == '\n') continue;
+            }
+            text[out++] = source[i];
+        }
+        for (size_t k = out; k < N; ++k)
+            text[k] = 0;
+    }
+    operator const char*() const { return text; }
+};
 
 // Attribute locations shared by the mesh programs.
 enum MeshAttrib {
@@ -25,7 +57,7 @@ inline constexpr int MaterialVec4s = 6;
 // line, the defines SHADOWS (0 none, 1 hard, 2 soft), TEXTURED (0, 1), FOG (0 none, 1 linear,
 // 2 exponential) and VERTEX_LIGHT (0 all light per pixel, 1 specular and rim per vertex, 2 all
 // of it per vertex, never with shadows), and MeshLighting.
-inline const char* MeshLighting = R"(precision highp float;
+inline constexpr Glsl MeshLighting = R"(precision highp float;
 uniform vec3 uLightDir; // towards the light
 uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
@@ -55,7 +87,7 @@ vec3 Added(vec3 glint, vec4 rim, float shadow) {
 }
 )";
 
-inline const char* MeshVertex = R"(layout(location = 0) in vec3 aPosition;
+inline constexpr Glsl MeshVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
@@ -141,7 +173,7 @@ void main() {
 }
 )";
 
-inline const char* MeshFragment = R"(precision highp sampler2DShadow;
+inline constexpr Glsl MeshFragment = R"(precision highp sampler2DShadow;
 in vec3 vWorld;
 in vec4 vColor;
 #if TEXTURED
@@ -255,7 +287,7 @@ void main() {
 }
 )";
 
-inline const char* DepthVertex = R"(#version 300 es
+inline constexpr Glsl DepthVertex = R"(#version 300 es
 precision highp float;
 layout(location = 0) in vec3 aPosition;
 layout(location = 4) in vec3 aDelta0;
@@ -278,13 +310,13 @@ void main() {
 }
 )";
 
-inline const char* DepthFragment = R"(#version 300 es
+inline constexpr Glsl DepthFragment = R"(#version 300 es
 precision mediump float;
 out vec4 fragColor;
 void main() { fragColor = vec4(1.0); }
 )";
 
-inline const char* SkyVertex = R"(#version 300 es
+inline constexpr Glsl SkyVertex = R"(#version 300 es
 precision highp float;
 out vec2 vNdc;
 void main() {
@@ -294,7 +326,7 @@ void main() {
 }
 )";
 
-inline const char* SkyFragment = R"(#version 300 es
+inline constexpr Glsl SkyFragment = R"(#version 300 es
 precision highp float;
 in vec2 vNdc;
 out vec4 fragColor;
@@ -314,7 +346,7 @@ void main() {
 )";
 
 // Glyph quads in world space (text meshes) and in pixels (UI) share the distance-field logic.
-inline const char* TextVertex = R"(#version 300 es
+inline constexpr Glsl TextVertex = R"(#version 300 es
 precision highp float;
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
@@ -335,7 +367,7 @@ void main() {
 }
 )";
 
-inline const char* TextFragment = R"(#version 300 es
+inline constexpr Glsl TextFragment = R"(#version 300 es
 precision highp float;
 in vec2 vUv;
 in vec4 vColor;
@@ -356,7 +388,7 @@ void main() {
 }
 )";
 
-inline const char* ParticleVertex = R"(#version 300 es
+inline constexpr Glsl ParticleVertex = R"(#version 300 es
 precision highp float;
 layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 iPositionSize;
@@ -378,14 +410,14 @@ void main() {
 }
 )";
 
-inline const char* ParticleFragment = R"(#version 300 es
+inline constexpr Glsl ParticleFragment = R"(#version 300 es
 precision mediump float;
 in vec4 vColor;
 out vec4 fragColor;
 void main() { fragColor = vColor; }
 )";
 
-inline const char* UiVertex = R"(#version 300 es
+inline constexpr Glsl UiVertex = R"(#version 300 es
 precision highp float;
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
@@ -412,7 +444,7 @@ void main() {
 }
 )";
 
-inline const char* UiFragment = R"(#version 300 es
+inline constexpr Glsl UiFragment = R"(#version 300 es
 precision highp float;
 in vec2 vUv;
 in vec2 vLocal;
@@ -480,7 +512,7 @@ void main() {
 // neighbours along it share it. Flat areas and soft shading come out as they were. Five plain
 // reads and no branch: on a CPU rasteriser a filtered read costs about three plain ones and both
 // sides of a branch are run, so this is a fraction of what a wider search along the edge costs.
-inline const char* EdgeFilterVertex = R"(#version 300 es
+inline constexpr Glsl EdgeFilterVertex = R"(#version 300 es
 precision highp float;
 out vec2 vUv;
 void main() {
@@ -490,7 +522,7 @@ void main() {
 }
 )";
 
-inline const char* EdgeFilterFragment = R"(#version 300 es
+inline constexpr Glsl EdgeFilterFragment = R"(#version 300 es
 precision highp float;
 in vec2 vUv;
 out vec4 fragColor;
