@@ -89,24 +89,33 @@ TrackMap::Nearest TrackMap::NearestOnCentreLine(Engine::Vec3 point, double from,
     };
     auto gap = [&](int block) {
         const Block& b = _blocks[static_cast<size_t>(block)];
-        return std::hypot(point.x - b.x, point.z - b.z) - b.radius;
+        const float dx = point.x - b.x, dz = point.z - b.z;
+        return std::sqrt(dx * dx + dz * dz) - b.radius;
     };
     auto search = [&](int block) {
         const int end = std::min(hi, (block + 1) * BlockSegments);
         for (int i = std::max(lo, block * BlockSegments); i < end; ++i)
             consider(i);
     };
-    // The run nearest the point first, so the others mostly compare with a close answer.
+    // The run nearest the point first, so the others mostly compare with a close answer. A short
+    // search (most are) keeps each run's gap from the first look.
     const int firstBlock = lo / BlockSegments, lastBlock = (hi - 1) / BlockSegments;
+    constexpr int KeptGaps = 64;
+    float gaps[KeptGaps];
+    const bool kept = lastBlock - firstBlock < KeptGaps;
     int nearest = firstBlock;
-    float nearestGap = gap(firstBlock);
-    for (int block = firstBlock + 1; block <= lastBlock; ++block)
-        if (const float g = gap(block); g < nearestGap) nearest = block, nearestGap = g;
+    float nearestGap = 0;
+    for (int block = firstBlock; block <= lastBlock; ++block) {
+        const float g = gap(block);
+        if (kept) gaps[block - firstBlock] = g;
+        if (block == firstBlock || g < nearestGap) nearest = block, nearestGap = g;
+    }
     search(nearest);
     for (int block = firstBlock; block <= lastBlock; ++block) {
         if (block == nearest) continue;
-        // Clearly farther than the answer so far: none of its segments can be nearer or as near.
-        const float g = gap(block);
+        // Clearly farther than the answer so far: none of its segments can be nearer or as near
+        // (the runs' circles are drawn a little large, so rounding never passes over the answer).
+        const float g = kept ? gaps[block - firstBlock] : gap(block);
         if (g > 0.0f && g * g > best.distance2 * 1.001f + 1e-4f) continue;
         search(block);
     }
