@@ -323,11 +323,9 @@ float AutoplayBot::ItemValue(const Item& item, const Sweeper& cup, int order, fl
     float first = order == 0 ? 0.6f : 0.4f / static_cast<float>(1 << std::min(order, 12));
     float value = 0;
     switch (item.kind) {
-    case Kind::Cup: {
-        auto* loose = static_cast<StackableItem*>(item.owner.Get());
-        value = (static_cast<float>(loose ? loose->OnGetMoney() : 5) + FutureGain) * first;
+    case Kind::Cup:
+        value = (static_cast<float>(item.worth) + FutureGain) * first;
         break;
-    }
     case Kind::Gate:
         value = cup.cup ? GateGain(*cup.cup, item.gate, _finerGlassAhead) : PlainGateGain;
         break;
@@ -388,6 +386,7 @@ float AutoplayBot::Plan(PlayerController& runner, double runnerAt) {
         if (item.kind == Kind::Cup) {
             auto* cup = static_cast<StackableItem*>(owner);
             if (cup->GetObject().IsChildOf(runner.GetObject())) continue;
+            item.worth = cup->OnGetMoney();
         }
         if (!Measure(item, item.at - 10.0, item.at + 10.0)) continue;
         double ahead = item.at - runnerAt;

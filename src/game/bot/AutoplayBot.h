@@ -91,6 +91,7 @@ private:
         double at = 0;
         float side = 0, halfWidth = 0, halfLength = 0;
         Engine::Vec3 locatedFrom{1e30f}; // the world position they were read at
+        int32_t worth = 5;               // a loose cup's money, read once a frame for every cup of the stack
         // This player's misjudgement of the item (0 and 1 at full skill).
         float sideError = 0, valueFactor = 1;
     };
