@@ -379,6 +379,10 @@ void LayoutAxis(SceneObject& o, int axis) {
 } // namespace
 
 void LayoutTree(SceneObject& root) {
+    struct Pass {
+        Pass() { RectTransform::BeginLayoutPass(); }
+        ~Pass() { RectTransform::EndLayoutPass(); }
+    } pass;
     LayoutAxis(root, 0);
     LayoutAxis(root, 1);
 }

@@ -37,13 +37,36 @@ Vec2 RectTransform::AnchorReference() const {
     return pr.min + pr.size * (_anchorMin + (_anchorMax - _anchorMin) * _pivot);
 }
 
+namespace {
+// Layout passes begun so far (0: none), and how deep in one the program is.
+uint64_t g_layoutPass = 0;
+int g_layoutDepth = 0;
+} // namespace
+
+void RectTransform::BeginLayoutPass() {
+    if (g_layoutDepth++ == 0) ++g_layoutPass;
+}
+
+void RectTransform::EndLayoutPass() {
+    --g_layoutDepth;
+}
+
 Rect RectTransform::GetRect() const {
+    // Outside a pass nothing is kept: a field can be written without a setter (loading, cloning).
+    const bool keep = g_layoutDepth > 0;
+    if (keep && _keptPass == g_layoutPass && _keptVersion == LayoutVersion()) return _keptRect;
     Vec2 size;
     if (Canvas* canvas = _rootCanvas.Get())
         size = canvas->Size();
     else
         size = ParentSize() * (_anchorMax - _anchorMin) + _sizeDelta;
-    return Rect{-_pivot * size, size};
+    const Rect rect{-_pivot * size, size};
+    if (keep) {
+        _keptRect = rect;
+        _keptPass = g_layoutPass;
+        _keptVersion = LayoutVersion();
+    }
+    return rect;
 }
 
 void RectTransform::Pull() const {

@@ -72,6 +72,12 @@ public:
     void SetRootCanvas(Canvas* canvas);
     bool IsCanvasRoot() const;
 
+    // While a layout pass runs (LayoutTree), a rectangle keeps its answer until layout changes
+    // something (MarkLayoutDirty): the pass asks for each parent's rectangle once per child, and
+    // each of those asks goes up to the canvas.
+    static void BeginLayoutPass();
+    static void EndLayoutPass();
+
     static void Reflect(TypeBuilder<RectTransform>& t);
 
 private:
@@ -92,6 +98,8 @@ private:
     // position, as copied).
     mutable const SceneObject* _writtenParent = nullptr;
     Ref<Canvas> _rootCanvas;
+    mutable Rect _keptRect;
+    mutable uint64_t _keptPass = 0, _keptVersion = 0; // the pass and layout version it was found at
 };
 
 } // namespace Engine::UI

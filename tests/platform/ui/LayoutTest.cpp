@@ -162,6 +162,27 @@ TEST_F(LayoutTest, AGridFillsCellsFromItsCorner) {
     }
 }
 
+// A group splits the size its own parent's group gave it in the same pass, and again when that
+// parent changes.
+TEST_F(LayoutTest, ANestedGroupSplitsTheSizeItsParentGaveItInTheSamePass) {
+    RectTransform& outer = Group({400, 100});
+    outer.GetObject().AddComponent<HorizontalLayoutGroup>();
+    RectTransform& panel = Child(outer, "Panel", {10, 10}, -1, -1, 1);
+    panel.GetObject().AddComponent<HorizontalLayoutGroup>();
+    RectTransform& a = Child(panel, "A", {1, 1}, -1, -1, 1);
+    RectTransform& b = Child(panel, "B", {1, 1}, -1, -1, 1);
+    Step();
+    EXPECT_FLOAT_EQ(panel.Width(), 400);
+    EXPECT_FLOAT_EQ(a.Width(), 200);
+    EXPECT_FLOAT_EQ(b.Width(), 200);
+    EXPECT_FLOAT_EQ(a.Height(), 100); // heights are laid out after every width
+    outer.SetSizeDelta({600, 150});
+    Step();
+    EXPECT_FLOAT_EQ(a.Width(), 300);
+    EXPECT_FLOAT_EQ(b.Height(), 150);
+    EXPECT_FLOAT_EQ(Screen(b).x, 100 + 300);
+}
+
 TEST_F(LayoutTest, AContentSizeFitterSizesToTheLayoutItHolds) {
     RectTransform& content = Group({10, 10});
     auto& column = content.GetObject().AddComponent<VerticalLayoutGroup>();
