@@ -44,8 +44,8 @@ void NullRenderer::Render(Scene& scene, int width, int height) {
     _stats = {};
     _builder.Build(scene, width, height, _frame);
     CountFrame(_frame, _stats);
-    // The GL backend's edge filter: one full-screen triangle.
-    if (QualitySettings::Current().edgeFilter && QualitySettings::AntiAliasing() == 0) {
+    // The GL backend's edge filter: one full-screen triangle over a frame with a camera.
+    if (_frame.hasCamera && QualitySettings::Current().edgeFilter && QualitySettings::AntiAliasing() == 0) {
         ++_stats.postPasses;
         ++_stats.drawCalls;
         ++_stats.triangles;

@@ -966,8 +966,10 @@ void GlRenderer::Render(Scene& scene, int width, int height) {
         glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
         samples = std::min(samples, static_cast<int>(maxSamples));
     }
-    // The filter stands in for samples, so never goes with them (the window's or a target's).
-    bool filter = level.edgeFilter && samples == 0 && _windowSamples == 0 && _edgeFilter.id;
+    // The filter smooths the world's edges (none without a camera) and stands in for samples, so
+    // never goes with them (the window's or a target's).
+    bool filter =
+        world && f.hasCamera && level.edgeFilter && samples == 0 && _windowSamples == 0 && _edgeFilter.id;
     int rw = std::max(1, static_cast<int>(width * scale)), rh = std::max(1, static_cast<int>(height * scale));
     bool offscreen = (rw != width || rh != height || samples > 0 || filter) &&
                      _scene.Ensure(rw, rh, samples, true, filter);
