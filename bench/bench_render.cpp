@@ -7,8 +7,9 @@
 // without one it says so and measures nothing.
 //
 // With TUMBLER_BENCH_SHOTS=DIR each case also writes a frame to DIR/q<level>-c<cups>.png, taken
-// after the same frames every run. On Mesa's llvmpipe, LP_NUM_THREADS=0 draws on the calling thread,
-// so the CPU time is the whole frame's work whatever else the machine runs.
+// after the same frames every run, and one four frames later (-later.png). On Mesa's llvmpipe,
+// LP_NUM_THREADS=0 draws on the calling thread, so the CPU time is the whole frame's work whatever else the
+// machine runs.
 #include "GameScene.h"
 #include "platform/app/desktop/DesktopHost.h"
 #include "platform/render/NullRenderer.h"
@@ -83,8 +84,17 @@ void BM_GameFrame(benchmark::State& state) {
             frame();
         level.Frame();
         UI::DrawFrame(*level.scene, *renderer, int(fb.x), int(fb.y));
-        host->SaveScreenshot(std::string(dir) + "/q" + std::to_string(state.range(1)) + "-c" +
-                             std::to_string(state.range(0)) + ".png");
+        std::string name =
+            std::string(dir) + "/q" + std::to_string(state.range(1)) + "-c" + std::to_string(state.range(0));
+        host->SaveScreenshot(name + ".png");
+        host->Present();
+        // A second shot a few frames on, with the stack swung a little further: a part that
+        // changes its mesh in between shows as a pop when the two are flipped.
+        for (int moved = 0; moved < 3; ++moved)
+            frame();
+        level.Frame();
+        UI::DrawFrame(*level.scene, *renderer, int(fb.x), int(fb.y));
+        host->SaveScreenshot(name + "-later.png");
         host->Present();
     }
     for (auto _ : state)

@@ -61,6 +61,21 @@ PartedVertices SplitVerticesByPart(const Mesh& mesh) {
     return out;
 }
 
+int Mesh::LodFor(float screenSize, int current) const {
+    // Lighter as soon as the size is well under a threshold, heavier only once it is well over.
+    int lighter = 0, heavier = 0;
+    for (size_t k = 0; k < lods.size(); ++k) {
+        if (screenSize < lods[k].below * (1 - LodHysteresis)) lighter = static_cast<int>(k) + 1;
+        if (screenSize < lods[k].below * (1 + LodHysteresis)) heavier = static_cast<int>(k) + 1;
+    }
+    return std::clamp(current, lighter, heavier);
+}
+
+const Mesh& Mesh::AtLevel(int level) const {
+    if (level <= 0 || lods.empty()) return *this;
+    return *lods[std::min<size_t>(static_cast<size_t>(level), lods.size()) - 1].mesh;
+}
+
 int Mesh::BlendShapeIndex(std::string_view shapeName) const {
     for (size_t i = 0; i < blendShapes.size(); ++i)
         if (blendShapes[i].name == shapeName) return static_cast<int>(i);
@@ -84,6 +99,8 @@ void Mesh::RecalculateNormals() {
 }
 
 bool Mesh::Validate(std::string_view context) {
+    // A broken lighter copy is dropped; the mesh itself still draws where it would have.
+    std::erase_if(lods, [&](const Lod& lod) { return !lod.mesh || !lod.mesh->Validate(context); });
     size_t n = positions.size();
     std::string problem;
     for (uint32_t i : indices)
@@ -102,6 +119,7 @@ bool Mesh::Validate(std::string_view context) {
                       " vertices";
     if (problem.empty()) return true;
     Log::Error(std::string(context) + ": broken mesh \"" + name + "\": " + problem + "; drawn empty");
+    lods.clear();
     positions.clear();
     normals.clear();
     uvs.clear();
@@ -177,6 +195,8 @@ std::shared_ptr<Mesh> Mesh::LoadAsset(std::string_view path) {
     LoadContext ctx("content/" + std::string(path));
     auto mesh = GenerateMesh(*json, ctx);
     if (mesh->name.empty()) mesh->name = std::string(path);
+    for (size_t k = 0; k < mesh->lods.size(); ++k)
+        mesh->lods[k].mesh->name = mesh->name + "#" + std::to_string(k + 1);
     mesh->Validate(ctx.file);
     return mesh;
 }

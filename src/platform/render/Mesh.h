@@ -44,6 +44,20 @@ public:
     std::vector<SubMesh> subMeshes;
     std::vector<BlendShape> blendShapes;
 
+    // Lighter copies for when the mesh is small on screen, lightest last: lods[k] is drawn where
+    // the mesh's box spans less than `below` of the view's height (same parts, same shapes).
+    struct Lod {
+        std::shared_ptr<Mesh> mesh;
+        float below = 0;
+    };
+    std::vector<Lod> lods;
+    // A level changes only once the size is this share past its threshold, so a part that sits
+    // near one does not flicker between two meshes as it moves.
+    static constexpr float LodHysteresis = 0.15f;
+    // The level to draw at `screenSize` (0: this mesh, k: lods[k - 1]) coming from `current`.
+    int LodFor(float screenSize, int current) const;
+    const Mesh& AtLevel(int level) const;
+
     int VertexCount() const { return static_cast<int>(positions.size()); }
     int TriangleCount() const { return static_cast<int>(indices.size() / 3); }
     int SubMeshCount() const { return subMeshes.empty() ? 1 : static_cast<int>(subMeshes.size()); }

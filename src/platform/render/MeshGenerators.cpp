@@ -848,6 +848,12 @@ bool InReach(const float* p, int n, std::string& error) {
     return true;
 }
 
+// The share of segments the description being generated keeps (below 1 for a lighter copy).
+float& Detail() {
+    static float detail = 1;
+    return detail;
+}
+
 struct Reader {
     const Json& j;
     LoadContext& ctx;
@@ -876,6 +882,12 @@ struct Reader {
             v = std::clamp<int64_t>(v, lo, hi);
         }
         return static_cast<int>(v);
+    }
+    // A count of segments or sides: fewer in a lighter copy, never under `lo`.
+    int Count(const char* key, int def, int lo, int hi) const {
+        int v = Int(key, def, lo, hi);
+        float detail = Detail();
+        return detail < 1 ? std::max(lo, static_cast<int>(std::lround(static_cast<float>(v) * detail))) : v;
     }
     bool Bool(const char* key, bool def) const {
         bool v = def;
@@ -998,7 +1010,7 @@ const std::map<std::string, Generator>& Generators() {
         {"roundedBox",
          [](MeshBuilder& b, const Reader& r, auto&) {
              Shapes::RoundedBox(b, r.Vec<3>("size", Vec3(1)), r.Size("radius", 0.1f),
-                                r.Int("segments", 3, 1, 16));
+                                r.Count("segments", 3, 1, 16));
          }},
         {"cylinder",
          [](MeshBuilder& b, const Reader& r, auto&) {
@@ -1008,34 +1020,35 @@ const std::map<std::string, Generator>& Generators() {
              if (r.Bool("centered", false))
                  b.transform = b.transform * glm::translate(Mat4(1), Vec3(0, -h / 2, 0));
              Shapes::Cylinder(b, r.Size("radiusBottom", radius), r.Size("radiusTop", radius), h,
-                              r.Int("segments", 24, 3, 256), r.Bool("capBottom", true),
+                              r.Count("segments", 24, 3, 256), r.Bool("capBottom", true),
                               r.Bool("capTop", true));
              b.transform = saved;
          }},
         {"cone",
          [](MeshBuilder& b, const Reader& r, auto&) {
              Shapes::Cylinder(b, r.Size("radius", 0.5f), 0, r.Size("height", 1),
-                              r.Int("segments", 24, 3, 256), r.Bool("capBottom", true), false);
+                              r.Count("segments", 24, 3, 256), r.Bool("capBottom", true), false);
          }},
         {"sphere",
          [](MeshBuilder& b, const Reader& r, auto&) {
-             Shapes::Sphere(b, r.Size("radius", 0.5f), r.Int("segments", 24, 3, 256),
-                            r.Int("rings", 12, 2, 128));
+             Shapes::Sphere(b, r.Size("radius", 0.5f), r.Count("segments", 24, 3, 256),
+                            r.Count("rings", 12, 2, 128));
          }},
         {"capsule",
          [](MeshBuilder& b, const Reader& r, auto&) {
-             Shapes::Capsule(b, r.Size("radius", 0.25f), r.Size("height", 1), r.Int("segments", 16, 4, 128));
+             Shapes::Capsule(b, r.Size("radius", 0.25f), r.Size("height", 1),
+                             r.Count("segments", 16, 4, 128));
          }},
         {"torus",
          [](MeshBuilder& b, const Reader& r, auto&) {
-             Shapes::Torus(b, r.Size("radius", 0.5f), r.Size("tube", 0.1f), r.Int("segments", 32, 3, 256),
-                           r.Int("sides", 12, 3, 64), r.Size("sweep", 360, 1, 360));
+             Shapes::Torus(b, r.Size("radius", 0.5f), r.Size("tube", 0.1f), r.Count("segments", 32, 3, 256),
+                           r.Count("sides", 12, 3, 64), r.Size("sweep", 360, 1, 360));
          }},
         {"lathe",
          [](MeshBuilder& b, const Reader& r, auto&) {
              auto profile = r.Profile("profile");
              if (profile.size() < 2) r.ctx.Error("profile", "a lathe needs at least two profile points");
-             Shapes::Lathe(b, profile, r.Int("segments", 24, 3, 256), r.Size("smooth", 40, 0, 180),
+             Shapes::Lathe(b, profile, r.Count("segments", 24, 3, 256), r.Size("smooth", 40, 0, 180),
                            r.Int("stripes", 0, 0, 64), r.Colors("stripeColors"));
          }},
         {"prism",
@@ -1050,7 +1063,7 @@ const std::map<std::string, Generator>& Generators() {
                                                 s.Size("inner", 0.25f), s.Num("twist", 0));
                  }
              } else if (r.Has("circle")) {
-                 poly = Shapes::CirclePolygon(r.Int("circle", 24, 3, 256), r.Size("radius", 0.5f));
+                 poly = Shapes::CirclePolygon(r.Count("circle", 24, 3, 256), r.Size("radius", 0.5f));
              } else {
                  for (auto& p : r.Profile("polygon"))
                      poly.push_back(p.point);
@@ -1086,8 +1099,8 @@ const std::map<std::string, Generator>& Generators() {
              if (pts.size() < 2) r.ctx.Error("points", "a tube needs at least two points");
              auto bands = r.Colors("bandColors");
              Color a = bands.size() > 0 ? bands[0] : Color(1), c = bands.size() > 1 ? bands[1] : a;
-             Shapes::Tube(b, pts, r.Size("radius", 0.05f), r.Int("sides", 12, 3, 64), r.Size("bandLength", 0),
-                          a, c);
+             Shapes::Tube(b, pts, r.Size("radius", 0.05f), r.Count("sides", 12, 3, 64),
+                          r.Size("bandLength", 0), a, c);
          }},
         {"road",
          [](MeshBuilder& b, const Reader& r, auto&) {
@@ -1105,7 +1118,7 @@ const std::map<std::string, Generator>& Generators() {
          [](MeshBuilder& b, const Reader& r, auto& shapes) {
              Shapes::Liquid(b, r.Size("bottomRadius", 0.3f), r.Size("topRadius", 0.35f),
                             r.Size("height", 0.8f, 0.001f), r.Int("layers", 3, 1, 8),
-                            r.Int("segments", 24, 3, 128), shapes);
+                            r.Count("segments", 24, 3, 128), shapes);
          }},
         {"composite",
          [](MeshBuilder& b, const Reader& r, auto& shapes) {
@@ -1183,7 +1196,10 @@ void Generate(MeshBuilder& b, const Json& j, LoadContext& ctx, std::vector<Mesh:
 
 } // namespace
 
-std::shared_ptr<Mesh> GenerateMesh(const Json& description, LoadContext& ctx) {
+namespace {
+std::shared_ptr<Mesh> GenerateAtDetail(const Json& description, LoadContext& ctx, float detail) {
+    float saved = Detail();
+    Detail() = detail;
     MeshBuilder b;
     std::vector<Mesh::BlendShape> shapes;
     Generate(b, description, ctx, shapes);
@@ -1195,6 +1211,48 @@ std::shared_ptr<Mesh> GenerateMesh(const Json& description, LoadContext& ctx) {
         s.deltaPositions.resize(mesh->positions.size(), Vec3(0.0f));
     mesh->blendShapes = std::move(shapes);
     mesh->MarkChanged();
+    Detail() = saved;
+    return mesh;
+}
+} // namespace
+
+std::shared_ptr<Mesh> GenerateMesh(const Json& description, LoadContext& ctx) {
+    auto mesh = GenerateAtDetail(description, ctx, 1);
+    if (!description.is_object() || !description.contains("lods")) return mesh;
+    const Json& lods = description["lods"];
+    if (!lods.is_array()) {
+        ctx.Error("lods", "expected an array of {\"detail\", \"below\"} levels");
+        return mesh;
+    }
+    float above = 1, heavier = 1;
+    for (size_t i = 0; i < lods.size(); ++i) {
+        LoadContext::Scope scope(ctx, "lods[" + std::to_string(i) + "]");
+        Reader r{lods[i], ctx};
+        if (!lods[i].is_object() || !r.Has("detail") || !r.Has("below")) {
+            ctx.Error("", "a level needs \"detail\" and \"below\"; it and the levels after it are left out");
+            break;
+        }
+        float detail = r.Num("detail", 1), below = r.Num("below", 0);
+        // Each level lighter than the one before and for smaller sizes, or the choice is not one.
+        if (!(detail > 0 && detail < heavier) || !(below > 0 && below < above)) {
+            ctx.Error("", "detail " + std::to_string(detail) + " and below " + std::to_string(below) +
+                              " must fall below the level before's; it and the levels after it are left out");
+            break;
+        }
+        // The description's own problems were reported with the mesh itself.
+        LoadContext quiet(ctx.file);
+        std::vector<std::string> repeated;
+        quiet.collect = &repeated;
+        auto lod = GenerateAtDetail(description, quiet, detail);
+        if (lod->SubMeshCount() != mesh->SubMeshCount() ||
+            lod->BlendShapeCount() != mesh->BlendShapeCount()) {
+            ctx.Error("", "the lighter copy's parts or shapes differ from the mesh's; left out");
+            break;
+        }
+        mesh->lods.push_back({std::move(lod), below});
+        above = below;
+        heavier = detail;
+    }
     return mesh;
 }
 

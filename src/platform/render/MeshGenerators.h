@@ -8,6 +8,8 @@
 // Descriptions (JSON, see GenerateMesh) name a generator and its parameters; "composite" joins
 // several descriptions, each with its own "position", "rotation" (degrees), "scale", "color" and
 // "subMesh". Every generator takes "color" (vertex colour, multiplied with the material).
+// A description's top level may add "lods": [{"detail": 0.5, "below": 0.1}, ...], lighter copies
+// (Mesh::lods) made again from it with that share of every segment and side count.
 #pragma once
 
 #include "platform/core/Reflection.h"

@@ -48,6 +48,14 @@ public:
     virtual const Mesh* DrawMesh() { return mesh.Get(); }
     // A SkinnedMeshRenderer (asked once per renderer and frame, cheaper than a cast).
     virtual bool IsSkinned() const { return false; }
+
+    // The mesh's level of detail drawn last (Mesh::LodFor), kept so the next frame's choice
+    // can hold it near a threshold.
+    int LodLevel() const { return _lodLevel; }
+    void SetLodLevel(int level) { _lodLevel = level; }
+
+private:
+    int _lodLevel = 0;
 };
 
 class SkinnedMeshRenderer : public MeshRenderer {

@@ -29,13 +29,13 @@ TR_STATIC_RESET([] {
 
 const std::vector<QualitySettings::Level>& QualitySettings::Levels() {
     static const std::vector<Level> levels = {
-        {"Very Low", ShadowQuality::Disable, 0.6f, 0, 512, 30, Lighting::PerVertex},
-        {"Low", ShadowQuality::Disable, 0.8f, 0, 512, 30, Lighting::PerVertex},
+        {"Very Low", ShadowQuality::Disable, 0.6f, 0, 512, 30, Lighting::PerVertex, false, 0.6f},
+        {"Low", ShadowQuality::Disable, 0.8f, 0, 512, 30, Lighting::PerVertex, false, 0.8f},
         // Shadows fade out where the fog starts, so a tighter range buys sharper texels. The edge
         // filter instead of samples: on a CPU rasteriser four samples cost more than the rest of
         // the frame.
-        {"Medium", ShadowQuality::HardOnly, 1.0f, 0, 2048, 36, Lighting::GlintsPerVertex, true},
-        {"High", ShadowQuality::All, 1.0f, 4, 2048, 48},
+        {"Medium", ShadowQuality::HardOnly, 1.0f, 0, 2048, 36, Lighting::GlintsPerVertex, true, 1.0f},
+        {"High", ShadowQuality::All, 1.0f, 4, 2048, 48, Lighting::PerPixel, false, 1.5f},
     };
     return levels;
 }

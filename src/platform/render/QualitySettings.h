@@ -31,6 +31,9 @@ public:
         // Smooths the 3D picture's edges in one full-screen pass before the UI is drawn: far
         // cheaper than samples on a CPU rasteriser. Unused where the window has samples.
         bool edgeFilter = false;
+        // Screen sizes are scaled by this before a mesh's level of detail is chosen: above 1
+        // keeps the finer meshes further away.
+        float lodBias = 1.0f;
     };
 
     static const std::vector<Level>& Levels();

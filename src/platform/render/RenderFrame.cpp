@@ -213,10 +213,33 @@ void FrameBuilder::AddRenderer(MeshRenderer& r, const Mesh& mesh, const Bounds& 
     float depth = glm::dot(bounds.Center() - out.cameraPosition, out.cameraForward);
     float extent = glm::length(bounds.Extents());
     bool casts = r.castShadows && out.light.shadows > 0 && depth < shadowRange + extent;
-    if (MovingBatches::Suits(r, mesh))
-        _moving.Add({&r, &mesh, bounds, depth, depth + extent, casts});
+    const Mesh& drawn = LevelOfDetail(r, mesh, depth, extent, out);
+    if (MovingBatches::Suits(r, drawn))
+        _moving.Add({&r, &drawn, bounds, depth, depth + extent, casts});
     else
-        AddInstance(r, mesh, bounds, depth, depth + extent, casts, out);
+        AddInstance(r, drawn, bounds, depth, depth + extent, casts, out);
+}
+
+const Mesh& FrameBuilder::LevelOfDetail(MeshRenderer& r, const Mesh& mesh, float depth, float extent,
+                                        const FrameData& out) {
+    // A renderer that draws its own baked copy has no lighter ones.
+    if (mesh.lods.empty() || &mesh != r.GetMesh()) return mesh;
+    float height = 2 * std::max(depth, out.nearPlane) * std::tan(0.5f * out.fieldOfView * Deg2Rad);
+    float size = 2 * extent / height * QualitySettings::Current().lodBias;
+    int level = mesh.LodFor(size, r.LodLevel());
+    r.SetLodLevel(level);
+    return mesh.AtLevel(level);
+}
+
+const Mesh& FrameBuilder::ShadowLevel(const MeshRenderer& r, const Mesh& drawn) {
+    // The map's texels are coarser than any level's facets: every caster of a mesh takes its
+    // lightest copy, so the map keeps one draw per mesh whatever levels the view shows.
+    const Mesh* base = r.GetMesh();
+    if (!base || base->lods.empty()) return drawn;
+    bool ofBase = &drawn == base || std::any_of(base->lods.begin(), base->lods.end(),
+                                                [&](const Mesh::Lod& l) { return l.mesh.get() == &drawn; });
+    if (!ofBase) return drawn;
+    return *base->lods.back().mesh;
 }
 
 void FrameBuilder::AddInstance(MeshRenderer& r, const Mesh& mesh, const Bounds& bounds, float depth,
@@ -235,12 +258,15 @@ void FrameBuilder::AddInstance(MeshRenderer& r, const Mesh& mesh, const Bounds& 
     _materials.clear();
     for (int sub = 0; sub < mesh.SubMeshCount(); ++sub)
         _materials.push_back(r.MaterialFor(sub));
-    AddParts(mesh, _materials, inst, morph, depth, farSide, casts, bounds, false, out);
+    AddParts(mesh, _materials, inst, morph, depth, farSide, casts, bounds, false, out, 0,
+             casts ? &ShadowLevel(r, mesh) : nullptr);
 }
 
 void FrameBuilder::AddParts(const Mesh& mesh, const std::vector<const Material*>& materials,
                             InstanceData inst, bool morph, float depth, float farSide, bool casts,
-                            const Bounds& bounds, bool ownRanges, FrameData& out, uint32_t castless) {
+                            const Bounds& bounds, bool ownRanges, FrameData& out, uint32_t castless,
+                            const Mesh* caster) {
+    if (!caster) caster = &mesh;
     int parts = mesh.SubMeshCount();
     bool merged = PartsTileIndices(mesh);
     size_t castersBefore = _casters.size();
@@ -312,15 +338,22 @@ void FrameBuilder::AddParts(const Mesh& mesh, const std::vector<const Material*>
         Item front = item;
         front.depth = farSide;
         _opaque.push_back(front);
-        if (casts && !merged) _casters.push_back(item);
+        if (casts && !merged) {
+            Item cast = item;
+            Mesh::SubMesh own = caster->GetSubMesh(sub);
+            cast.mesh = caster;
+            cast.firstIndex = own.firstIndex;
+            cast.indexCount = own.indexCount;
+            _casters.push_back(cast);
+        }
     }
     // The shadow map takes every opaque part of a merged mesh that casts, in one draw.
     uint32_t shadowless = seeThrough | (castless & all);
     if (casts && merged && shadowless != all) {
         inst.params = Vec4(static_cast<float>(slot % FrameData::MaterialsPerPage), inst.params.y,
                            static_cast<float>(shadowless), 0);
-        _casters.push_back(Item{&mesh, -1, whole.firstIndex, whole.indexCount, materials[0], inst, depth,
-                                morph, 0, static_cast<int>(slot / FrameData::MaterialsPerPage)});
+        _casters.push_back(Item{caster, -1, 0, static_cast<uint32_t>(caster->indices.size()), materials[0],
+                                inst, depth, morph, 0, static_cast<int>(slot / FrameData::MaterialsPerPage)});
     }
     if (_casters.size() > castersBefore) out.casterBounds.Encapsulate(bounds);
 }

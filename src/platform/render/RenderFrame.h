@@ -133,15 +133,21 @@ private:
     // `visible`: in view and not lost in the fog.
     void AddRenderer(MeshRenderer& r, const Mesh& mesh, const Bounds& bounds, bool visible, FrameData& out,
                      float shadowRange);
+    // The level of `mesh` the renderer draws at its size on screen (remembered on the renderer).
+    static const Mesh& LevelOfDetail(MeshRenderer& r, const Mesh& mesh, float depth, float extent,
+                                     const FrameData& out);
+    // What the shadow map draws for a renderer drawing `drawn`.
+    static const Mesh& ShadowLevel(const MeshRenderer& r, const Mesh& drawn);
     // A renderer drawn as an instance of its own mesh.
     void AddInstance(MeshRenderer& r, const Mesh& mesh, const Bounds& bounds, float depth, float farSide,
                      bool casts, FrameData& out);
     // Items for a mesh's parts, coloured by `materials` (one per sub-mesh). `ownRanges`: the mesh
     // has a single instance, so each draw may keep to the index span of the parts it shows;
-    // `castless`: parts of a merged mesh the shadow map leaves out.
+    // `castless`: parts of a merged mesh the shadow map leaves out; `caster`: the mesh the map
+    // draws instead (a lighter copy with the same parts).
     void AddParts(const Mesh& mesh, const std::vector<const Material*>& materials, InstanceData inst,
                   bool morph, float depth, float farSide, bool casts, const Bounds& bounds, bool ownRanges,
-                  FrameData& out, uint32_t castless = 0);
+                  FrameData& out, uint32_t castless = 0, const Mesh* caster = nullptr);
     // Appends items as batches, merging each into the batch before when they share it.
     void Emit(const Item* items, size_t count, std::vector<InstanceData>& instances,
               std::vector<DrawBatch>& batches, bool withState);
