@@ -18,6 +18,12 @@ uint64_t NextMeshId() {
 } // namespace
 
 Mesh::Mesh() : _id(NextMeshId()) {}
+// Out of line: a mesh is many vectors, and their teardown need not be copied into every caller.
+Mesh::~Mesh() = default;
+Mesh::Mesh(const Mesh&) = default;
+Mesh::Mesh(Mesh&&) noexcept = default;
+Mesh& Mesh::operator=(const Mesh&) = default;
+Mesh& Mesh::operator=(Mesh&&) noexcept = default;
 
 Mesh::SubMesh Mesh::GetSubMesh(int index) const {
     if (subMeshes.empty()) return SubMesh{0, static_cast<uint32_t>(indices.size())};
@@ -99,8 +105,12 @@ void Mesh::RecalculateNormals() {
 }
 
 bool Mesh::Validate(std::string_view context) {
-    // A broken lighter copy is dropped; the mesh itself still draws where it would have.
-    std::erase_if(lods, [&](const Lod& lod) { return !lod.mesh || !lod.mesh->Validate(context); });
+    // With a broken lighter copy the mesh itself draws at every size.
+    for (const Lod& lod : lods)
+        if (!lod.mesh->Validate(context)) {
+            lods.clear();
+            break;
+        }
     size_t n = positions.size();
     std::string problem;
     for (uint32_t i : indices)
@@ -195,8 +205,8 @@ std::shared_ptr<Mesh> Mesh::LoadAsset(std::string_view path) {
     LoadContext ctx("content/" + std::string(path));
     auto mesh = GenerateMesh(*json, ctx);
     if (mesh->name.empty()) mesh->name = std::string(path);
-    for (size_t k = 0; k < mesh->lods.size(); ++k)
-        mesh->lods[k].mesh->name = mesh->name + "#" + std::to_string(k + 1);
+    for (const Lod& lod : mesh->lods)
+        lod.mesh->name = mesh->name;
     mesh->Validate(ctx.file);
     return mesh;
 }

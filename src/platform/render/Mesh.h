@@ -33,6 +33,11 @@ public:
     };
 
     Mesh();
+    ~Mesh();
+    Mesh(const Mesh&);
+    Mesh(Mesh&&) noexcept;
+    Mesh& operator=(const Mesh&);
+    Mesh& operator=(Mesh&&) noexcept;
 
     std::string name;
     std::vector<Vec3> positions;

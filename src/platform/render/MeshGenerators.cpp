@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 
 namespace Engine {
 
@@ -849,7 +850,7 @@ bool InReach(const float* p, int n, std::string& error) {
 }
 
 // The share of segments the description being generated keeps (below 1 for a lighter copy).
-float& Detail() {
+float& SegmentShare() {
     static float detail = 1;
     return detail;
 }
@@ -873,22 +874,21 @@ struct Reader {
         }
         return v;
     }
-    int Int(const char* key, int def, int lo, int hi) const {
+    // `segments`: a count of segments or sides, fewer in a lighter copy (never under `lo`).
+    int Int(const char* key, int def, int lo, int hi, bool segments = false) const {
         int64_t v = def;
-        if (!ReadMember(j, key, v, ctx)) return def;
+        if (!ReadMember(j, key, v, ctx)) v = def;
         if (v < lo || v > hi) {
             ctx.Error(key, "value " + std::to_string(v) + " out of range " + std::to_string(lo) + ".." +
                                std::to_string(hi) + ", clamped");
             v = std::clamp<int64_t>(v, lo, hi);
         }
+        float share = SegmentShare();
+        if (segments && share < 1)
+            v = std::max<int64_t>(lo, static_cast<int64_t>(static_cast<float>(v) * share + 0.5f));
         return static_cast<int>(v);
     }
-    // A count of segments or sides: fewer in a lighter copy, never under `lo`.
-    int Count(const char* key, int def, int lo, int hi) const {
-        int v = Int(key, def, lo, hi);
-        float detail = Detail();
-        return detail < 1 ? std::max(lo, static_cast<int>(std::lround(static_cast<float>(v) * detail))) : v;
-    }
+    int Count(const char* key, int def, int lo, int hi) const { return Int(key, def, lo, hi, true); }
     bool Bool(const char* key, bool def) const {
         bool v = def;
         ReadMember(j, key, v, ctx);
@@ -1196,62 +1196,55 @@ void Generate(MeshBuilder& b, const Json& j, LoadContext& ctx, std::vector<Mesh:
 
 } // namespace
 
-namespace {
-std::shared_ptr<Mesh> GenerateAtDetail(const Json& description, LoadContext& ctx, float detail) {
-    float saved = Detail();
-    Detail() = detail;
-    MeshBuilder b;
-    std::vector<Mesh::BlendShape> shapes;
-    Generate(b, description, ctx, shapes);
-    std::string name;
-    ReadMember(description, "name", name, ctx);
-    auto mesh = b.Build(name);
-    // Shapes cover the vertices that existed when they were made; pad to the final count.
-    for (auto& s : shapes)
-        s.deltaPositions.resize(mesh->positions.size(), Vec3(0.0f));
-    mesh->blendShapes = std::move(shapes);
-    mesh->MarkChanged();
-    Detail() = saved;
-    return mesh;
-}
-} // namespace
-
 std::shared_ptr<Mesh> GenerateMesh(const Json& description, LoadContext& ctx) {
-    auto mesh = GenerateAtDetail(description, ctx, 1);
-    if (!description.is_object() || !description.contains("lods")) return mesh;
-    const Json& lods = description["lods"];
-    if (!lods.is_array()) {
+    const Json* lods =
+        description.is_object() && description.contains("lods") ? &description["lods"] : nullptr;
+    if (lods && !lods->is_array()) {
         ctx.Error("lods", "expected an array of {\"detail\", \"below\"} levels");
-        return mesh;
+        lods = nullptr;
     }
-    float above = 1, heavier = 1;
-    for (size_t i = 0; i < lods.size(); ++i) {
-        LoadContext::Scope scope(ctx, "lods[" + std::to_string(i) + "]");
-        Reader r{lods[i], ctx};
-        if (!lods[i].is_object() || !r.Has("detail") || !r.Has("below")) {
-            ctx.Error("", "a level needs \"detail\" and \"below\"; it and the levels after it are left out");
-            break;
+    // The first pass makes the mesh, each later one a lighter copy of it.
+    std::shared_ptr<Mesh> mesh;
+    float detail = 1, below = 1;
+    std::vector<std::string> repeated;
+    for (size_t level = 0;; ++level) {
+        // A copy's problems in the description were told with the mesh itself.
+        int errors = ctx.errors;
+        auto* collect = mesh ? std::exchange(ctx.collect, &repeated) : ctx.collect;
+        float outer = SegmentShare(); // this may be a mesh file included by a copy being made
+        SegmentShare() = detail;
+        MeshBuilder b;
+        std::vector<Mesh::BlendShape> shapes;
+        Generate(b, description, ctx, shapes);
+        SegmentShare() = outer;
+        std::string name;
+        ReadMember(description, "name", name, ctx);
+        auto built = b.Build(name);
+        // Shapes cover the vertices that existed when they were made; pad to the final count.
+        for (auto& shape : shapes)
+            shape.deltaPositions.resize(built->positions.size(), Vec3(0.0f));
+        built->blendShapes = std::move(shapes);
+        built->MarkChanged();
+        if (!mesh) {
+            mesh = std::move(built);
+        } else {
+            ctx.collect = collect;
+            ctx.errors = errors;
+            mesh->lods.push_back({std::move(built), below});
         }
-        float detail = r.Num("detail", 1), below = r.Num("below", 0);
+        if (!lods || level >= lods->size()) break;
+        LoadContext::Scope scope(ctx, "lods[" + std::to_string(level) + "]");
+        Reader next{(*lods)[level], ctx};
+        bool read = next.j.is_object() && next.Has("detail") && next.Has("below");
+        float lighter = read ? next.Num("detail", 0) : 0, smaller = read ? next.Num("below", 0) : 0;
         // Each level lighter than the one before and for smaller sizes, or the choice is not one.
-        if (!(detail > 0 && detail < heavier) || !(below > 0 && below < above)) {
-            ctx.Error("", "detail " + std::to_string(detail) + " and below " + std::to_string(below) +
-                              " must fall below the level before's; it and the levels after it are left out");
+        if (!read || !(lighter > 0 && lighter < detail) || !(smaller > 0 && smaller < below)) {
+            ctx.Error("", "a level needs a \"detail\" and a \"below\" each under the level before's; it "
+                          "and the levels after it are left out");
             break;
         }
-        // The description's own problems were reported with the mesh itself.
-        LoadContext quiet(ctx.file);
-        std::vector<std::string> repeated;
-        quiet.collect = &repeated;
-        auto lod = GenerateAtDetail(description, quiet, detail);
-        if (lod->SubMeshCount() != mesh->SubMeshCount() ||
-            lod->BlendShapeCount() != mesh->BlendShapeCount()) {
-            ctx.Error("", "the lighter copy's parts or shapes differ from the mesh's; left out");
-            break;
-        }
-        mesh->lods.push_back({std::move(lod), below});
-        above = below;
-        heavier = detail;
+        detail = lighter;
+        below = smaller;
     }
     return mesh;
 }

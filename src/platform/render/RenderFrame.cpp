@@ -213,37 +213,31 @@ void FrameBuilder::AddRenderer(MeshRenderer& r, const Mesh& mesh, const Bounds& 
     float depth = glm::dot(bounds.Center() - out.cameraPosition, out.cameraForward);
     float extent = glm::length(bounds.Extents());
     bool casts = r.castShadows && out.light.shadows > 0 && depth < shadowRange + extent;
-    const Mesh& drawn = LevelOfDetail(r, mesh, depth, extent, out);
+    // A renderer that draws a baked copy of its own has no lighter ones.
+    bool leveled = !mesh.lods.empty() && &mesh == r.GetMesh();
+    const Mesh& drawn = leveled ? mesh.AtLevel(LevelOfDetail(r, mesh, depth, out)) : mesh;
+    // The shadow map's texels are coarser than any level's facets: every caster of a mesh takes
+    // its lightest copy, so the map keeps one draw per mesh whatever levels the view shows.
+    const Mesh* caster = leveled ? mesh.lods.back().mesh.get() : nullptr;
     if (MovingBatches::Suits(r, drawn))
         _moving.Add({&r, &drawn, bounds, depth, depth + extent, casts});
     else
-        AddInstance(r, drawn, bounds, depth, depth + extent, casts, out);
+        AddInstance(r, drawn, bounds, depth, depth + extent, casts, out, caster);
 }
 
-const Mesh& FrameBuilder::LevelOfDetail(MeshRenderer& r, const Mesh& mesh, float depth, float extent,
-                                        const FrameData& out) {
-    // A renderer that draws its own baked copy has no lighter ones.
-    if (mesh.lods.empty() || &mesh != r.GetMesh()) return mesh;
+int FrameBuilder::LevelOfDetail(MeshRenderer& r, const Mesh& mesh, float depth, const FrameData& out) {
+    // The local box's diagonal, scaled: a world box would grow and shrink as a cup tilts.
+    const Mat4& model = r.GetObject().LocalToWorld();
+    float scale =
+        std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+    float span = 2 * glm::length(r.LocalBounds().Extents()) * scale;
     float height = 2 * std::max(depth, out.nearPlane) * std::tan(0.5f * out.fieldOfView * Deg2Rad);
-    float size = 2 * extent / height * QualitySettings::Current().lodBias;
-    int level = mesh.LodFor(size, r.LodLevel());
-    r.SetLodLevel(level);
-    return mesh.AtLevel(level);
-}
-
-const Mesh& FrameBuilder::ShadowLevel(const MeshRenderer& r, const Mesh& drawn) {
-    // The map's texels are coarser than any level's facets: every caster of a mesh takes its
-    // lightest copy, so the map keeps one draw per mesh whatever levels the view shows.
-    const Mesh* base = r.GetMesh();
-    if (!base || base->lods.empty()) return drawn;
-    bool ofBase = &drawn == base || std::any_of(base->lods.begin(), base->lods.end(),
-                                                [&](const Mesh::Lod& l) { return l.mesh.get() == &drawn; });
-    if (!ofBase) return drawn;
-    return *base->lods.back().mesh;
+    r.SetLodLevel(mesh.LodFor(span / height * QualitySettings::Current().lodBias, r.LodLevel()));
+    return r.LodLevel();
 }
 
 void FrameBuilder::AddInstance(MeshRenderer& r, const Mesh& mesh, const Bounds& bounds, float depth,
-                               float farSide, bool casts, FrameData& out) {
+                               float farSide, bool casts, FrameData& out, const Mesh* caster) {
     InstanceData inst;
     inst.model = r.GetObject().LocalToWorld();
     inst.params.y = r.receiveShadows ? 1.0f : 0.0f;
@@ -258,8 +252,7 @@ void FrameBuilder::AddInstance(MeshRenderer& r, const Mesh& mesh, const Bounds& 
     _materials.clear();
     for (int sub = 0; sub < mesh.SubMeshCount(); ++sub)
         _materials.push_back(r.MaterialFor(sub));
-    AddParts(mesh, _materials, inst, morph, depth, farSide, casts, bounds, false, out, 0,
-             casts ? &ShadowLevel(r, mesh) : nullptr);
+    AddParts(mesh, _materials, inst, morph, depth, farSide, casts, bounds, false, out, 0, caster);
 }
 
 void FrameBuilder::AddParts(const Mesh& mesh, const std::vector<const Material*>& materials,

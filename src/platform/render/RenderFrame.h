@@ -134,13 +134,10 @@ private:
     void AddRenderer(MeshRenderer& r, const Mesh& mesh, const Bounds& bounds, bool visible, FrameData& out,
                      float shadowRange);
     // The level of `mesh` the renderer draws at its size on screen (remembered on the renderer).
-    static const Mesh& LevelOfDetail(MeshRenderer& r, const Mesh& mesh, float depth, float extent,
-                                     const FrameData& out);
-    // What the shadow map draws for a renderer drawing `drawn`.
-    static const Mesh& ShadowLevel(const MeshRenderer& r, const Mesh& drawn);
-    // A renderer drawn as an instance of its own mesh.
+    static int LevelOfDetail(MeshRenderer& r, const Mesh& mesh, float depth, const FrameData& out);
+    // A renderer drawn as an instance of its own mesh (`caster`: what the shadow map draws for it).
     void AddInstance(MeshRenderer& r, const Mesh& mesh, const Bounds& bounds, float depth, float farSide,
-                     bool casts, FrameData& out);
+                     bool casts, FrameData& out, const Mesh* caster = nullptr);
     // Items for a mesh's parts, coloured by `materials` (one per sub-mesh). `ownRanges`: the mesh
     // has a single instance, so each draw may keep to the index span of the parts it shows;
     // `castless`: parts of a merged mesh the shadow map leaves out; `caster`: the mesh the map

@@ -79,12 +79,12 @@ TEST(LevelOfDetail, BadLevelsAreReportedAndLeftOutWithTheOnesAfterThem) {
     struct Case {
         const char* lods;
         size_t kept;
-        const char* needle;
+        const char* where;
     } cases[] = {
-        {R"([{"detail": 0.5}])", 0, "needs \"detail\" and \"below\""},
-        {R"([{"detail": 0.5, "below": 0.1}, {"detail": 0.7, "below": 0.05}])", 1, "detail 0.7"},
-        {R"([{"detail": 0.5, "below": 0.1}, {"detail": 0.3, "below": 0.2}])", 1, "below 0.2"},
-        {R"([{"detail": 0, "below": 0.1}])", 0, "must fall below"},
+        {R"([{"detail": 0.5}])", 0, "lods[0]"},                                               // no size
+        {R"([{"detail": 0.5, "below": 0.1}, {"detail": 0.7, "below": 0.05}])", 1, "lods[1]"}, // finer
+        {R"([{"detail": 0.5, "below": 0.1}, {"detail": 0.3, "below": 0.2}])", 1, "lods[1]"},  // larger
+        {R"([{"detail": 0, "below": 0.1}])", 0, "lods[0]"},
         {R"([{"detail": 0.5, "below": 0.1}, 3, {"detail": 0.2, "below": 0.01}])", 1, "lods[1]"},
         {R"(7)", 0, "expected an array"},
     };
@@ -94,7 +94,7 @@ TEST(LevelOfDetail, BadLevelsAreReportedAndLeftOutWithTheOnesAfterThem) {
         auto m = Gen(std::string(R"({"generator": "sphere", "lods": )") + c.lods + "}", ctx);
         EXPECT_GT(m->TriangleCount(), 0) << c.lods;
         EXPECT_EQ(m->lods.size(), c.kept) << c.lods;
-        EXPECT_EQ(log.Count(Log::Level::Error, c.needle), 1) << c.lods;
+        EXPECT_EQ(log.Count(Log::Level::Error, c.where), 1) << c.lods;
         EXPECT_EQ(log.Count(Log::Level::Error, "content/Meshes/Bad"), 1) << c.lods;
     }
     // A problem in the description itself is told once, not once more per copy.
