@@ -91,27 +91,33 @@ void FrameBuilder::EmitTransparent(FrameData& out) {
         if (ka != kb) return ka < kb;
         return a.depth > b.depth;
     });
+    EmitRuns(_transparent, true, out.instances, out.transparent);
+}
+
+void FrameBuilder::EmitRuns(const std::vector<Item>& items, bool seeThrough,
+                            std::vector<InstanceData>& instances, std::vector<DrawBatch>& batches) {
+    // A run is one draw: items of one key, sorted next to each other. See-through runs keep to
+    // their sort order and go farthest first; opaque ones go by their nearest item.
     _groups.clear();
-    for (size_t i = 0; i < _transparent.size(); ++i) {
-        const Item& it = _transparent[i];
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Item& it = items[i];
+        int order = seeThrough ? it.material->sortOrder : 0;
         bool joins = i > 0 && [&] {
-            const Item& p = _transparent[i - 1];
-            return p.material->sortOrder == it.material->sortOrder && p.state == it.state &&
-                   p.page == it.page && p.mesh == it.mesh && p.firstIndex == it.firstIndex &&
-                   p.indexCount == it.indexCount;
+            const Item& p = items[i - 1];
+            return _groups.back().order == order && p.state == it.state && p.page == it.page &&
+                   p.mesh == it.mesh && p.firstIndex == it.firstIndex && p.indexCount == it.indexCount;
         }();
         if (joins)
             ++_groups.back().count;
         else
-            _groups.push_back({it.depth, i, 1});
+            _groups.push_back({it.depth, order, i, 1});
     }
-    std::stable_sort(_groups.begin(), _groups.end(), [this](const Group& a, const Group& b) {
-        int oa = _transparent[a.first].material->sortOrder, ob = _transparent[b.first].material->sortOrder;
-        if (oa != ob) return oa < ob;
-        return a.farthest > b.farthest;
+    std::stable_sort(_groups.begin(), _groups.end(), [seeThrough](const Group& a, const Group& b) {
+        if (a.order != b.order) return a.order < b.order;
+        return seeThrough ? a.depth > b.depth : a.depth < b.depth;
     });
     for (const Group& g : _groups)
-        Emit(&_transparent[g.first], g.count, out.instances, out.transparent, true);
+        Emit(&items[g.first], g.count, instances, batches, true);
 }
 
 namespace {
@@ -337,6 +343,7 @@ void FrameBuilder::AddParts(const Mesh& mesh, const std::vector<const Material*>
             cast.mesh = caster;
             cast.firstIndex = own.firstIndex;
             cast.indexCount = own.indexCount;
+            cast.state = morph ? 1u : 0u;
             _casters.push_back(cast);
         }
     }
@@ -346,7 +353,8 @@ void FrameBuilder::AddParts(const Mesh& mesh, const std::vector<const Material*>
         inst.params = Vec4(static_cast<float>(slot % FrameData::MaterialsPerPage), inst.params.y,
                            static_cast<float>(shadowless), 0);
         _casters.push_back(Item{caster, -1, 0, static_cast<uint32_t>(caster->indices.size()), materials[0],
-                                inst, depth, morph, 0, static_cast<int>(slot / FrameData::MaterialsPerPage)});
+                                inst, depth, morph, morph ? 1u : 0u,
+                                static_cast<int>(slot / FrameData::MaterialsPerPage)});
     }
     if (_casters.size() > castersBefore) out.casterBounds.Encapsulate(bounds);
 }
@@ -428,21 +436,17 @@ void FrameBuilder::Build(Scene& scene, int width, int height, FrameData& out) {
 
     // Opaque: grouped by batch, near to far inside a batch, and the batches by their nearest
     // instance, so the depth test turns away hidden pixels before they are shaded.
-    auto key = [](const Item& a) {
-        return std::make_tuple(a.state, a.page, a.mesh->Id(), a.firstIndex, a.indexCount);
-    };
-    std::sort(_opaque.begin(), _opaque.end(), [&](const Item& a, const Item& b) {
-        auto ka = key(a), kb = key(b);
+    // Shadow casters sort the same way (one sort for both in the program): their state is only
+    // their morphing, so they fall into runs of one shadow draw each.
+    auto byBatch = [](const Item& a, const Item& b) {
+        auto ka = std::make_tuple(a.state, a.page, a.mesh->Id(), a.firstIndex, a.indexCount);
+        auto kb = std::make_tuple(b.state, b.page, b.mesh->Id(), b.firstIndex, b.indexCount);
         if (ka != kb) return ka < kb;
         return a.depth < b.depth;
-    });
-    std::stable_sort(_casters.begin(), _casters.end(), [](const Item& a, const Item& b) {
-        return std::make_tuple(a.mesh->Id(), a.firstIndex, a.indexCount, a.morph, a.page) <
-               std::make_tuple(b.mesh->Id(), b.firstIndex, b.indexCount, b.morph, b.page);
-    });
-    Emit(_opaque.data(), _opaque.size(), out.instances, out.opaque, true);
-    std::stable_sort(out.opaque.begin(), out.opaque.end(),
-                     [](const DrawBatch& a, const DrawBatch& b) { return a.depth < b.depth; });
+    };
+    std::sort(_opaque.begin(), _opaque.end(), byBatch);
+    std::sort(_casters.begin(), _casters.end(), byBatch);
+    EmitRuns(_opaque, false, out.instances, out.opaque);
     EmitTransparent(out);
     Emit(_casters.data(), _casters.size(), out.shadowInstances, out.shadowCasters, false);
     PlaceShadow(out);

@@ -149,6 +149,9 @@ private:
     void Emit(const Item* items, size_t count, std::vector<InstanceData>& instances,
               std::vector<DrawBatch>& batches, bool withState);
     void EmitTransparent(FrameData& out);
+    // Emits sorted items run by run (one batch each), the runs in drawing order.
+    void EmitRuns(const std::vector<Item>& items, bool seeThrough, std::vector<InstanceData>& instances,
+                  std::vector<DrawBatch>& batches);
     void PlaceShadow(FrameData& out);
 
     std::vector<Item> _opaque, _transparent, _casters;
@@ -159,8 +162,9 @@ private:
     MovingBatches _moving;
     std::vector<MovingBatches::Candidate> _alone;
     struct Group {
-        float farthest;
-        size_t first, count; // a run of _transparent after sorting by key
+        float depth;         // its first item's: the farthest see-through one, the nearest opaque one
+        int order;           // a see-through material's sort order
+        size_t first, count; // a run of items after sorting by key
     };
     std::vector<Group> _groups;
     uint64_t _shadowKey = 0; // what the last frame's shadow map showed (0: none)
