@@ -448,8 +448,11 @@ float AutoplayBot::Plan(PlayerController& runner, double runnerAt) {
     const int centre = std::clamp(static_cast<int>(std::lround(-lo / _settings.laneStep)), 0, lanes - 1);
     for (int k = 0; k < steps; ++k) {
         if (runnerAt + k * step + front < _finishLine) continue;
-        for (int l = 0; l < lanes; ++l)
-            if (l != centre) _reward[static_cast<size_t>(k * lanes + l)] -= 1000.0f;
+        float* row = &_reward[static_cast<size_t>(k * lanes)];
+        for (int l = 0; l < centre; ++l)
+            row[l] -= 1000.0f;
+        for (int l = centre + 1; l < lanes; ++l)
+            row[l] -= 1000.0f;
     }
 
     // Best total from each step and lane to the horizon, moving at most MaxShiftPerUnit.
