@@ -45,7 +45,8 @@ void GlyphAtlas::Write(int x, int y, int w, int h, const uint8_t* src) {
         std::memcpy(&_pixels[static_cast<size_t>(y + row) * Size + x], src + static_cast<size_t>(row) * w,
                     cw);
     }
-    _dirty.Add(std::max(0, y), std::min(Size - 1, y + h - 1));
+    // With the gap row below: a renderer that sends only rows in use has it sampled as written.
+    _dirty.Add(std::max(0, y), std::min(Size - 1, y + h));
     ++_version;
 }
 

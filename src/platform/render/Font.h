@@ -15,6 +15,7 @@
 #include "platform/render/DirtyRows.h"
 #include "platform/render/DistanceField.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,6 +36,9 @@ public:
     int DirtyLow() const { return _dirty.low; }
     int DirtyHigh() const { return _dirty.high; }
     void MarkUploaded() { _dirty.Clear(Size); }
+    // The rows from the top that hold glyphs, with the gap row below them; the rest were never
+    // written.
+    int UsedHeight() const { return std::min(Size, _shelfY + _shelfH + 1); }
     // Finds room for a w x h image; false when the atlas is full.
     bool Place(int w, int h, int& x, int& y);
     void Write(int x, int y, int w, int h, const uint8_t* src);

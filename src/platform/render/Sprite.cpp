@@ -4,7 +4,9 @@
 #include "platform/core/Statics.h"
 #include "platform/render/Font.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 
@@ -160,6 +162,32 @@ float SegmentDistance(Vec2 p, Vec2 a, Vec2 b) {
     return glm::length(pa - ba * h);
 }
 
+void FillByBlocks(Image& img, Color color, float (*distance)(const void* shape, Vec2 p), const void* shape) {
+    constexpr int Block = 8;
+    constexpr float Reach = 2.0f * Block * 0.70710678f + 0.5f;
+    // Wholly covered by an opaque colour, a pixel takes that colour: what blending gives it.
+    const bool opaque = color.a >= 1.0f;
+    uint8_t solid[4];
+    for (int i = 0; i < 4; ++i)
+        solid[i] = static_cast<uint8_t>(std::lround(Clamp01(i < 3 ? color[i] : 1.0f) * 255.0f));
+    for (int by = 0; by < img.height; by += Block)
+        for (int bx = 0; bx < img.width; bx += Block) {
+            const int ex = std::min(bx + Block, img.width), ey = std::min(by + Block, img.height);
+            const float centre = distance(shape, Vec2(0.5f * (bx + ex), 0.5f * (by + ey)));
+            if (centre >= Reach) continue;
+            const bool inside = centre <= -Reach;
+            for (int y = by; y < ey; ++y)
+                for (int x = bx; x < ex; ++x) {
+                    if (inside && opaque) {
+                        std::memcpy(&img.pixels[(static_cast<size_t>(y) * img.width + x) * 4], solid, 4);
+                        continue;
+                    }
+                    float a = inside ? 1.0f : Clamp01(0.5f - distance(shape, Vec2(x + 0.5f, y + 0.5f)));
+                    if (a > 0) img.Blend(x, y, color, a);
+                }
+        }
+}
+
 } // namespace Paint
 
 // ---------------------------------------------------------------- built-ins
@@ -240,10 +268,13 @@ Image CoinImage(int size) {
     return Make(size, size, [k, size](Image& i) {
         Vec2 c(size / 2.0f);
         auto circle = [&](Vec2 p, Vec2 offset, float r) { return glm::length(p - c - offset * k) - r * k; };
-        Paint::Fill(i, Rgb(0xC98A12), [&](Vec2 p) { return circle(p, {0, 0}, 62); });
-        Paint::Fill(i, Rgb(0xFFC93C), [&](Vec2 p) { return circle(p, {0, -3}, 57); });
-        Paint::Fill(i, Rgb(0xF0A91E), [&](Vec2 p) { return std::fabs(circle(p, {0, -3}, 44)) - 3.5f * k; });
-        Paint::Fill(i, Rgb(0xFFE28A), [&](Vec2 p) {
+        // The splash screen's coin is the first picture painted: by blocks.
+        Paint::FillByBlocks(i, Rgb(0xC98A12), [&](Vec2 p) { return circle(p, {0, 0}, 62); });
+        Paint::FillByBlocks(i, Rgb(0xFFC93C), [&](Vec2 p) { return circle(p, {0, -3}, 57); });
+        Paint::FillByBlocks(i, Rgb(0xF0A91E), [&](Vec2 p) {
+            return std::fabs(circle(p, {0, -3}, 44)) - 3.5f * k;
+        });
+        Paint::FillByBlocks(i, Rgb(0xFFE28A), [&](Vec2 p) {
             return std::max(circle(p, {0, -3}, 40), -circle(p, {10, 8}, 44));
         });
         StampGlyph(i, Font::Face::Bold, '$', 78 * k, Rgb(0xD9901A), c + Vec2(0, -2) * k);

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace Engine {
@@ -140,6 +141,18 @@ void Fill(Image& img, Color color, F&& distance) {
             float a = Clamp01(0.5f - d);
             if (a > 0) img.Blend(x, y, color, a);
         }
+}
+// Fill for large pictures, with the same pixels: the distance is read once per block of 8 x 8
+// first, and a block whose centre lies further from the edge than its pixels can differ (twice
+// their reach from it, so a distance that changes by up to two pixels a pixel still paints the
+// same) is wholly inside or outside; only the blocks on the edge are read pixel by pixel.
+void FillByBlocks(Image& img, Color color, float (*distance)(const void* shape, Vec2 p), const void* shape);
+template <class F>
+void FillByBlocks(Image& img, Color color, F&& distance) {
+    using Shape = std::remove_reference_t<F>;
+    FillByBlocks(
+        img, color, [](const void* shape, Vec2 p) { return (*static_cast<const Shape*>(shape))(p); },
+        &distance);
 }
 } // namespace Paint
 

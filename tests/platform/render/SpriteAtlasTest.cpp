@@ -1,12 +1,16 @@
 // The sprite atlas's packing: pictures of one height share rows, a short picture does not take
 // a tall row's height, no two pictures overlap; a full atlas grows taller without moving a
-// picture away from its sprite, and at its greatest height refuses with one error line.
+// picture away from its sprite, and at its greatest height refuses with one error line. Painting
+// by blocks gives the pixels of painting each pixel.
 #include "platform/core/Log.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/UiDrawList.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -126,3 +130,30 @@ TEST(SpriteAtlasTest, NamedSpritesWaitToBePaintedAndUnknownNamesGiveNothing) {
 }
 
 } // namespace
+
+// Painting by blocks reads the distance once per block where the block lies wholly inside or
+// outside: every pixel comes out as Fill's, for opaque and see-through colours, shapes whose
+// distance changes by up to two pixels a pixel, odd image sizes and shapes that reach the edge.
+TEST(SpriteAtlasTest, PaintingByBlocksGivesThePixelsOfPaintingEachPixel) {
+    const Vec2 c(37.0f, 29.0f);
+    const std::vector<Vec2> star = {{10, 5}, {70, 20}, {40, 60}, {35, 25}};
+    const std::vector<std::function<float(Vec2)>> shapes = {
+        [&](Vec2 p) { return glm::length(p - c) - 20.0f; },
+        [&](Vec2 p) { return std::fabs(glm::length(p - c) - 18.0f) - 2.5f; },
+        [&](Vec2 p) {
+            return std::max(glm::length(p - c) - 25.0f, -(glm::length(p - c - Vec2(9, 6)) - 21.0f));
+        },
+        [&](Vec2 p) { return Paint::PolygonDistance(p, star); },
+        [&](Vec2 p) { return 2.0f * (glm::length(p - c) - 30.0f); },
+        [&](Vec2 p) {
+            return Paint::RoundedBoxDistance(p, c, {60, 40}, 9);
+        },
+    };
+    for (Color colour : {Color(1.0f, 0.5f, 0.0f, 1.0f), Color(0.2f, 0.9f, 0.4f, 0.6f)})
+        for (size_t i = 0; i < shapes.size(); ++i) {
+            Image blocks(75, 61, Color(0.1f, 0.2f, 0.3f, 0.5f)), each = blocks;
+            Paint::FillByBlocks(blocks, colour, shapes[i]);
+            Paint::Fill(each, colour, shapes[i]);
+            EXPECT_EQ(blocks.pixels, each.pixels) << "shape " << i << ", alpha " << colour.a;
+        }
+}

@@ -279,6 +279,11 @@ struct Host {
     }
 
     void MakeGame() {
+        // Only these, where the browser has them (the runtime turns on none by itself); the first
+        // screen needs none of them.
+        EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_get_current_context();
+        for (const char* extension : kExtensions)
+            emscripten_webgl_enable_extension(context, extension);
         loop = std::exchange(makeLoop, nullptr)();
         loop->GetScene().GetTime().realClock = true; // frames come from the browser's animation frames
         firstScreen.reset();
@@ -541,10 +546,6 @@ int WebHost::Run(DetachedGame game) {
         return 1;
     }
     glfwMakeContextCurrent(h.window);
-    // Only these, where the browser has them: the runtime turns on none by itself.
-    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_get_current_context();
-    for (const char* extension : kExtensions)
-        emscripten_webgl_enable_extension(context, extension);
     StartGlPrograms();
     h.UpdateCanvas();
 

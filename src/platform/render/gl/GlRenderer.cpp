@@ -584,18 +584,21 @@ GLuint GlRenderer::TextureFor(const Material& m) {
 
 void GlRenderer::UploadAtlases() {
     GlyphAtlas& glyphs = GlyphAtlas::Instance();
-    // A renderer made after the glyphs were drawn (another window) takes the whole atlas.
+    // A renderer made after the glyphs were drawn (another window) takes every row in use; the
+    // rest of the texture is allocated unsent (at start a few rows of glyphs of its 4 MB).
     if (!glyphs.Pixels().empty() && (!_glyphAllocated || glyphs.DirtyLow() <= glyphs.DirtyHigh())) {
         glBindTexture(GL_TEXTURE_2D, _glyphTexture);
+        int lo = glyphs.DirtyLow(), hi = glyphs.DirtyHigh();
         if (!_glyphAllocated) {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, GlyphAtlas::Size, GlyphAtlas::Size, 0, GL_RED,
-                         GL_UNSIGNED_BYTE, glyphs.Pixels().data());
+                         GL_UNSIGNED_BYTE, nullptr);
             _glyphAllocated = true;
-        } else {
-            int lo = glyphs.DirtyLow(), rows = glyphs.DirtyHigh() - lo + 1;
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, lo, GlyphAtlas::Size, rows, GL_RED, GL_UNSIGNED_BYTE,
-                            glyphs.Pixels().data() + static_cast<size_t>(lo) * GlyphAtlas::Size);
+            lo = 0;
+            hi = std::max(hi, glyphs.UsedHeight() - 1);
         }
+        if (lo <= hi)
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, lo, GlyphAtlas::Size, hi - lo + 1, GL_RED, GL_UNSIGNED_BYTE,
+                            glyphs.Pixels().data() + static_cast<size_t>(lo) * GlyphAtlas::Size);
         glyphs.MarkUploaded();
     }
     SpriteAtlas& sprites = SpriteAtlas::Instance();
