@@ -13,6 +13,7 @@
 #include "game/runner/PlayerController.h"
 #include "game/runner/StackableItem.h"
 #include "game/runner/Stacker.h"
+#include "platform/app/GameLoop.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Statics.h"
@@ -162,7 +163,11 @@ inline Level LevelWithStack(int cups, int triggers) {
     }
     level.finger = Engine::Input::ScreenSize() * 0.5f;
     Engine::Input::FeedPointer(true, level.finger);
-    for (int i = 0; i < 120; ++i) // settle: the scale waves and liquid pours end, every cup has started
+    // Settle: every cup has started, the liquid pours have ended, and so has the scale wave each
+    // joining cup sent down the whole stack (the last one to end is the longest, one step per cup).
+    float waves = static_cast<float>(level.stack->stacks.size()) * Stacker::kWaveStep;
+    int settle = 120 + static_cast<int>(std::ceil(waves / Engine::FixedStep));
+    for (int i = 0; i < settle; ++i)
         level.Frame();
     return level;
 }

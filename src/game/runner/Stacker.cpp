@@ -25,7 +25,6 @@ namespace Game {
 
 namespace {
 constexpr float FollowRate = 15.0f;    // per second: how fast a cup closes on its goal
-constexpr float WaveStep = 0.05f;      // seconds between two punches of a wave
 constexpr float FirstCupBehind = 1.5f; // the first cup sits this far behind the follow target
 } // namespace
 
@@ -172,7 +171,7 @@ void Stacker::HandleStackScale() {
     Engine::Routine::Start(*this, [snapshot, i]() mutable -> Engine::Wait {
         if (IStackable* cup = (*snapshot)[i].Get()) cup->OnStacked();
         --i;
-        return i < 0 ? Engine::Wait::Done() : Engine::Wait::Seconds(WaveStep);
+        return i < 0 ? Engine::Wait::Done() : Engine::Wait::Seconds(kWaveStep);
     });
 }
 

@@ -85,6 +85,9 @@ public:
     // longer pause starts the streak over.
     float JoinPitch(double now);
     static constexpr double kStreakGap = 1.2;
+    // Seconds between two punches of the scale wave that runs down the stack when a cup joins:
+    // a wave over n cups lasts n steps.
+    static constexpr float kWaveStep = 0.05f;
 
     void OnCreate() override;
     void OnEnable() override;
