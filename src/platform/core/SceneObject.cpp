@@ -184,16 +184,22 @@ void SceneObject::MarkTransformDirty() {
     if (_worldDirty) return;
     _worldDirty = true;
     _transformVersion = NextTransformVersion();
+    if (!_hasCleanChild) return;
+    _hasCleanChild = false;
     for (auto& child : _children)
         child->MarkTransformDirty();
 }
 
 void SceneObject::UpdateWorld() const {
     if (!_worldDirty) return;
-    Mat4 local = glm::translate(Mat4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
-                 glm::scale(Mat4(1.0f), _localScale);
+    // Translation * rotation * scale, written out: the rotation's columns scaled, the position
+    // as the last column (the same numbers as multiplying the three matrices, without the work).
+    glm::mat3 rotation = glm::mat3_cast(_localRotation);
+    Mat4 local(Vec4(rotation[0] * _localScale.x, 0.0f), Vec4(rotation[1] * _localScale.y, 0.0f),
+               Vec4(rotation[2] * _localScale.z, 0.0f), Vec4(_localPosition, 1.0f));
     if (_parent) {
         _parent->UpdateWorld();
+        _parent->_hasCleanChild = true;
         _localToWorld = _parent->_localToWorld * local;
         _worldRotation = _parent->_worldRotation * _localRotation;
         _lossyScale = _parent->_lossyScale * _localScale;

@@ -166,25 +166,30 @@ private:
     void RefreshActiveInHierarchy(std::vector<Component*>& activated, std::vector<Component*>& deactivated);
     std::vector<std::unique_ptr<SceneObject>>& OwnerList();
 
-    std::string _name;
-    int _layer = 0;
-    bool _activeSelf = true;
-    bool _activeInHierarchy = true;
-    Scene* _scene = nullptr;
+    // What a frame reads of every moving object (transform walks, colliders, activity checks)
+    // comes first and together, so that a big scene touches few cache lines per object.
     SceneObject* _parent = nullptr;
+    Scene* _scene = nullptr;
     std::vector<std::unique_ptr<SceneObject>> _children;
-    std::vector<std::unique_ptr<Component>> _components;
-
     Vec3 _localPosition{0.0f};
     Quat _localRotation{1, 0, 0, 0};
     Vec3 _localScale{1.0f};
+    int _layer = 0;
+    bool _activeSelf = true;
+    bool _activeInHierarchy = true;
     mutable bool _worldDirty = true;
-    mutable Mat4 _localToWorld{1.0f};
-    mutable Mat4 _worldToLocal{1.0f};
     mutable bool _inverseDirty = true;
+    // Whether a child may have computed its world since this object last marked its children
+    // dirty. Children are dirty when they join, so marking stops here while nobody reads them.
+    mutable bool _hasCleanChild = false;
+    mutable uint64_t _transformVersion = 1;
+    mutable Mat4 _localToWorld{1.0f};
     mutable Quat _worldRotation{1, 0, 0, 0};
     mutable Vec3 _lossyScale{1.0f};
-    mutable uint64_t _transformVersion = 1;
+
+    mutable Mat4 _worldToLocal{1.0f};
+    std::vector<std::unique_ptr<Component>> _components;
+    std::string _name;
 
     // Remembered GetComponent answers; a version from one counter for all objects, so a new
     // object at a freed one's address never matches an old answer.

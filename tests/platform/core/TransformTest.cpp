@@ -1,6 +1,6 @@
 // Cached answers of an object: the world matrix and its inverse follow every change of the
-// object or of a parent; GetComponent's remembered answers follow every added, destroyed or
-// removed component.
+// object or of a parent, however few of its descendants were read since; GetComponent's
+// remembered answers follow every added, destroyed or removed component.
 #include "support/TestScene.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +35,57 @@ TEST_F(TransformTest, TheCachedInverseFollowsEveryChangeOfTheObjectAndItsParents
         c.SetPosition(Vec3(i, 1, 2));
         ExpectNear(c.Position(), Vec3(i, 1, 2));
     }
+}
+
+// Objects that nobody read since their parent last moved are not visited again when it moves,
+// so every mix of read and unread objects must still see each later move.
+TEST_F(TransformTest, EveryDescendantFollowsEachMoveWhicheverWereReadBetween) {
+    // Root > A > B > C, and S beside B under A; each one unit right of its parent.
+    constexpr int count = 5;
+    const int parentOf[count] = {-1, 0, 1, 2, 1};
+    auto below = [&](int i, int ancestor) {
+        for (; i >= 0; i = parentOf[i])
+            if (i == ancestor) return true;
+        return false;
+    };
+    for (int readMask = 0; readMask < (1 << count); ++readMask)
+        for (int first = 0; first < count; ++first)
+            for (int second = 0; second < count; ++second) {
+                SCOPED_TRACE("moved " + std::to_string(first) + ", read " + std::to_string(readMask) +
+                             ", moved " + std::to_string(second));
+                SceneObject* o[count] = {&scene->CreateObject("Root")};
+                for (int i = 1; i < count; ++i)
+                    o[i] = &scene->CreateObject("O", o[parentOf[i]]);
+                Vec3 local[count];
+                for (int i = 0; i < count; ++i)
+                    o[i]->SetLocalPosition(local[i] = Vec3(1, 0, 0));
+                auto check = [&](int i) {
+                    Vec3 p(0.0f);
+                    for (int j = i; j >= 0; j = parentOf[j])
+                        p += local[j];
+                    ExpectNear(o[i]->Position(), p);
+                };
+                auto move = [&](int i, float dy) {
+                    local[i].y += dy;
+                    o[i]->SetLocalPosition(local[i]);
+                };
+                for (int i = 0; i < count; ++i)
+                    check(i);
+                move(first, 1);
+                uint64_t version[count] = {};
+                for (int i = 0; i < count; ++i)
+                    if (readMask & (1 << i)) {
+                        check(i);
+                        version[i] = o[i]->TransformVersion();
+                    }
+                move(second, 2);
+                for (int i = 0; i < count; ++i) {
+                    check(i);
+                    if ((readMask & (1 << i)) && below(i, second))
+                        EXPECT_NE(o[i]->TransformVersion(), version[i]);
+                }
+                scene->DestroyImmediate(*o[0]);
+            }
 }
 
 struct Base : Component {};
