@@ -85,18 +85,21 @@ PhysicsBody* Collider::AttachedBody() {
         // can only change by making or freeing a body, and that changes the epoch.
         const SceneObject* o = &GetObject();
         size_t i = 0;
-        for (; i < _bodyChain.size() && o == _bodyChain[i]; ++i)
-            if (i + 1 < _bodyChain.size()) o = o->Parent();
-        bool sameChain = i == _bodyChain.size() && (_bodyFound || o->Parent() == nullptr);
+        for (; i < _bodyChainLength && o == _bodyChain[i]; ++i)
+            if (i + 1 < _bodyChainLength) o = o->Parent();
+        bool sameChain = i == _bodyChainLength && (_bodyFound || o->Parent() == nullptr);
         if (sameChain) return _body.Get();
     }
     _hasBody = true;
     _bodyEpoch = PhysicsBody::Epoch();
-    _bodyChain.clear();
+    _bodyChainLength = 0;
     _body.Reset();
     _bodyFound = false;
     for (SceneObject* o = &GetObject(); o; o = o->Parent()) {
-        _bodyChain.push_back(o);
+        if (_bodyChainLength < _bodyChain.size())
+            _bodyChain[_bodyChainLength++] = o;
+        else
+            _hasBody = false; // too deep to remember
         if (PhysicsBody* body = o->GetComponent<PhysicsBody>()) {
             _body = body;
             _bodyFound = true;
@@ -113,7 +116,7 @@ void BoxCollider::Reflect(TypeBuilder<BoxCollider>& t) {
 }
 
 Collider::ShapeFields BoxCollider::Fields() const {
-    return {size.x, size.y, size.z, 0, 0, 0, 0, 0};
+    return {size.x, size.y, size.z, 0};
 }
 
 const char* BoxCollider::FieldName(int index) const {
@@ -131,7 +134,7 @@ void SphereCollider::Reflect(TypeBuilder<SphereCollider>& t) {
 }
 
 Collider::ShapeFields SphereCollider::Fields() const {
-    return {radius, 0, 0, 0, 0, 0, 0, 0};
+    return {radius, 0, 0, 0};
 }
 
 const char* SphereCollider::FieldName(int index) const {
@@ -151,7 +154,7 @@ void CapsuleCollider::Reflect(TypeBuilder<CapsuleCollider>& t) {
 }
 
 Collider::ShapeFields CapsuleCollider::Fields() const {
-    return {radius, height, static_cast<float>(static_cast<int>(direction)), 0, 0, 0, 0, 0};
+    return {radius, height, static_cast<float>(static_cast<int>(direction)), 0};
 }
 
 const char* CapsuleCollider::FieldName(int index) const {

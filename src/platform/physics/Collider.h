@@ -16,7 +16,6 @@
 
 #include <array>
 #include <cstdint>
-#include <vector>
 
 namespace Engine {
 
@@ -40,7 +39,7 @@ public:
 
 protected:
     // Shape fields as plain numbers, compared each step to notice a changed field.
-    using ShapeFields = std::array<float, 8>;
+    using ShapeFields = std::array<float, 4>;
     virtual ShapeFields Fields() const = 0;
     // Builds the world shape from checked fields, the world centre and the object's world
     // rotation and (absolute) scale.
@@ -54,7 +53,7 @@ private:
     void Refresh();
     void ReportBadField(int index, float value);
 
-    WorldShape _shape;
+    // Every moving collider's step reads all of this, so it is kept small and in one run.
     uint64_t _shapeVersion = 0;
     ShapeFields _shapeFields{}; // as last seen
     Vec3 _shapeCenter{0.0f};
@@ -62,16 +61,17 @@ private:
     Vec3 _checkedCenter{0.0f};
     bool _hasShape = false;
     bool _reportedBadField = false;
-
-    Ref<PhysicsBody> _body;
-    std::vector<const SceneObject*> _bodyChain; // this object up to the body's object (or the root);
-                                                // addresses to compare, never read through
-    bool _bodyFound = false;
-    uint64_t _bodyEpoch = 0;
     bool _hasBody = false;
-
-    uint32_t _enableEpoch = 0; // changes on every enable: a re-enabled collider starts new contacts
+    bool _bodyFound = false;
+    uint8_t _bodyChainLength = 0;
     int _slot = -1;            // index in the world's list while registered
+    uint32_t _enableEpoch = 0; // changes on every enable: a re-enabled collider starts new contacts
+    uint64_t _bodyEpoch = 0;
+    Ref<PhysicsBody> _body;
+    // This object up to the body's object (or the root); addresses to compare, never read
+    // through. A longer chain is not remembered and is walked again on every ask.
+    std::array<const SceneObject*, 8> _bodyChain{};
+    WorldShape _shape;
 };
 
 class BoxCollider : public Collider {

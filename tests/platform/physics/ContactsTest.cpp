@@ -157,6 +157,34 @@ TEST_F(ContactsTest, CupJoiningAndLeavingABodyChangesWhoHears) {
     EXPECT_EQ(HeardBy("Runner"), (Lines{"Runner enter Gate"}));
 }
 
+TEST_F(ContactsTest, ABodyFarAboveItsCollidersHearsThemUntilTheirBranchLeaves) {
+    // Deeper than a collider remembers its way up to the body: it walks the way on every ask.
+    SceneObject& runner = Object("Runner", {0, 0, 0});
+    runner.AddComponent<PhysicsBody>();
+    Listen(runner);
+    SceneObject* holder = &runner;
+    std::vector<SceneObject*> holders;
+    for (int i = 0; i < 12; ++i)
+        holders.push_back(holder = &Object("Holder", {0, 0, 0}, holder));
+    auto& cup = Sphere("Cup", {0, 0, 10}, 0.5f, holder);
+    Listen(cup.GetObject());
+    Sphere("Cup2", {0, 0, 10.8f}, 0.5f, holder); // the same body: no contact with Cup
+    Listen(Box("Gate", {0, 0, 10}, {4, 4, 0.2f}));
+    Frames(1);
+    EXPECT_EQ(HeardBy("Runner"), (Lines{"Runner enter Gate"}));
+    EXPECT_EQ(HeardBy("Cup"), (Lines{"Cup enter Gate"}));
+    // The branch halfway up leaves the runner: the cups are no body's, and meet each other.
+    holders[5]->SetParent(nullptr);
+    cup.GetObject().SetPosition({0, 0, 20});
+    Frames(1);
+    cup.GetObject().SetPosition({0, 0, 10});
+    Frames(1);
+    EXPECT_EQ(HeardBy("Runner"), (Lines{"Runner enter Gate"}));
+    EXPECT_EQ(Count("Gate enter Cup"), 2);
+    EXPECT_EQ(Count("Cup enter Cup2"), 1);
+    EXPECT_EQ(cup.AttachedBody(), nullptr);
+}
+
 TEST_F(ContactsTest, PairThatBecomesOneBodyDropsWithoutAnExit) {
     SceneObject& body = Object("Body", {0, 0, 0});
     body.AddComponent<PhysicsBody>();
