@@ -82,6 +82,12 @@ public:
     uint8_t FrameHooks() const { return _frameHooks; }
     void SetFrameHooks(uint8_t hooks) { _frameHooks = hooks; }
 
+protected:
+    // Puts one of the type's frame steps to sleep while the component has nothing to do (the
+    // frame's loops then pass it over without a visit), or wakes it; it sleeps and wakes at once,
+    // also inside a frame step.
+    void SetFrameStepAsleep(FrameHook hook, bool asleep);
+
 private:
     friend class SceneObject;
     friend class Scene;
@@ -94,6 +100,7 @@ private:
     uint64_t _sequenceId = 0;
     int _sceneIndex = -1;
     uint8_t _frameHooks = AllHooks;
+    uint8_t _sleepingHooks = 0;
 };
 
 } // namespace Engine

@@ -176,7 +176,7 @@ void Scene::CreateAndEnable(std::vector<Component*>& components) {
 
 uint8_t Scene::SlotOf(const Component& c) {
     const bool runs = c._started && c._enableCalled && !c._destroyRequested;
-    return static_cast<uint8_t>(c._frameHooks | (runs ? SlotRuns : 0));
+    return static_cast<uint8_t>((c._frameHooks & ~c._sleepingHooks) | (runs ? SlotRuns : 0));
 }
 
 void Scene::RefreshSlot(const Component& c) {
@@ -252,6 +252,12 @@ void Component::SetEnabled(bool enabled) {
 
 Scene& Component::GetScene() const {
     return *_object->GetScene();
+}
+void Component::SetFrameStepAsleep(FrameHook hook, bool asleep) {
+    uint8_t sleeping = asleep ? (_sleepingHooks | hook) : (_sleepingHooks & ~hook);
+    if (sleeping == _sleepingHooks) return;
+    _sleepingHooks = sleeping;
+    if (_object && _object->GetScene()) _object->GetScene()->RefreshSlot(*this);
 }
 bool Component::HasScene() const {
     return _object && _object->GetScene();

@@ -56,6 +56,7 @@ float ParticleSystem::Rand() {
 }
 
 void ParticleSystem::Play() {
+    SetFrameStepAsleep(HookUpdate, false);
     _emitting = true;
     _cycleTime = 0;
     _rateDebt = 0;
@@ -74,6 +75,7 @@ void ParticleSystem::Emit(int count) {
     int cap = std::clamp(maxParticles, 0, 100000);
     count = std::clamp(count, 0, cap - static_cast<int>(_particles.size()));
     if (count <= 0) return;
+    SetFrameStepAsleep(HookUpdate, false);
     const SceneObject& o = GetObject();
     Vec3 up = localSpace ? Vec3(0, 1, 0) : o.Up();
     Vec3 origin = localSpace ? Vec3(0.0f) : o.Position();
@@ -106,6 +108,9 @@ void ParticleSystem::Emit(int count) {
 void ParticleSystem::OnUpdate() {
     const Time& t = GetScene().GetTime();
     Simulate(useUnscaledTime ? t.unscaledDeltaTime : t.deltaTime);
+    // Stopped with nothing left (a pool's parked effects): no frame visits it until it plays
+    // or emits again.
+    if (!IsPlaying()) SetFrameStepAsleep(HookUpdate, true);
 }
 
 void ParticleSystem::Simulate(float dt) {

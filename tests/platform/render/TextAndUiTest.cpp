@@ -271,4 +271,35 @@ TEST_F(UiTest, ConfettiBurstsRisesFallsAndRunsOut) {
     EXPECT_FALSE(p.IsEmitting());
 }
 
+TEST_F(UiTest, ARunOutSystemSleepsUntilItPlaysOrEmitsAgain) {
+    for (bool byPlay : {true, false}) {
+        SCOPED_TRACE(byPlay ? "Play" : "Emit");
+        SceneObject& o = scene->CreateObject("Confetti");
+        auto& p = o.AddComponent<ParticleSystem>();
+        p.emissionCount = 50;
+        p.lifetime = 1;
+        p.lifetimeRandom = 0;
+        p.spreadAngle = 0;
+        p.shapeRadius = 0;
+        p.drag = 0;
+        p.startSpeed = 10;
+        p.speedRandom = 0;
+        p.Play();
+        Frames(70);
+        ASSERT_FALSE(p.IsPlaying());
+        Frames(10); // run out: the frames pass it over
+        if (byPlay)
+            p.Play();
+        else
+            p.Emit(50);
+        Frames(30); // the new burst moves as the first did
+        ASSERT_EQ(p.ParticleCount(), 50);
+        for (auto& q : p.Particles())
+            EXPECT_NEAR(q.position.y, 10 * 0.5f - 0.5f * 9.8f * 0.25f, 0.1f);
+        Frames(40);
+        EXPECT_EQ(p.ParticleCount(), 0);
+        scene->DestroyImmediate(o);
+    }
+}
+
 } // namespace
