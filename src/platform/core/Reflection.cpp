@@ -227,38 +227,60 @@ bool TypeInfo::HasReferences() const {
 // ---------------------------------------------------------------- registry
 
 namespace {
+struct Entry {
+    std::string name;
+    TypeRegistry::Describe describe;
+    TypeRegistry::Finish finish;
+    TypeInfo* info = nullptr; // once described
+};
 struct Registry {
-    std::map<std::string, TypeInfo*, std::less<>> byName;
-    std::unordered_map<std::type_index, TypeInfo*> byType;
+    std::map<std::string, Entry, std::less<>> byName;
+    std::unordered_map<std::type_index, Entry*> byType;
 };
 Registry& TheRegistry() {
     static Registry registry;
     return registry;
 }
+const TypeInfo* DescriptionOf(Entry& e) {
+    if (!e.info) e.describe(); // gives e.info through TypeRegistry::Described
+    return e.info;
+}
 } // namespace
 
-void TypeRegistry::Add(const std::string& name, std::type_index type, TypeInfo* info) {
+void TypeRegistry::Add(const std::string& name, std::type_index type, Describe describe, Finish finish,
+                       bool described) {
     auto& r = TheRegistry();
-    r.byName[name] = info;
-    r.byType[type] = info;
+    Entry& e = r.byName[name];
+    e = Entry{name, describe, finish, nullptr};
+    r.byType[type] = &e;
+    // Described before it was registered (asked for earlier in the start): finished now.
+    if (described) Described(type, describe());
+}
+
+void TypeRegistry::Described(std::type_index type, TypeInfo& info) {
+    auto& r = TheRegistry();
+    auto it = r.byType.find(type);
+    if (it == r.byType.end()) return;
+    it->second->info = &info;
+    it->second->finish(info, it->second->name);
 }
 
 const TypeInfo* TypeRegistry::Find(std::string_view name) {
     auto& r = TheRegistry();
     auto it = r.byName.find(name);
-    return it == r.byName.end() ? nullptr : it->second;
+    return it == r.byName.end() ? nullptr : DescriptionOf(it->second);
 }
 
 const TypeInfo* TypeRegistry::Find(std::type_index type) {
     auto& r = TheRegistry();
     auto it = r.byType.find(type);
-    return it == r.byType.end() ? nullptr : it->second;
+    return it == r.byType.end() ? nullptr : DescriptionOf(*it->second);
 }
 
 std::vector<const TypeInfo*> TypeRegistry::All() {
     std::vector<const TypeInfo*> all;
-    for (auto& [name, info] : TheRegistry().byName)
-        all.push_back(info);
+    for (auto& [name, e] : TheRegistry().byName)
+        all.push_back(DescriptionOf(e));
     return all;
 }
 

@@ -824,7 +824,31 @@ private:
     TypeInfo& _info;
 };
 
+// Types registered by name (components, data assets) are described when first asked for, by
+// name, by type or through TypeOf, not as the program starts: the start runs no Reflect.
+class TypeRegistry {
+public:
+    // `describe` gives the type's description (made on its first call); `finish` gives it the
+    // registered name and what creates and casts instances.
+    using Describe = TypeInfo& (*)();
+    using Finish = void (*)(TypeInfo& info, const std::string& name);
+    static void Add(const std::string& name, std::type_index type, Describe describe, Finish finish,
+                    bool described);
+    static const TypeInfo* Find(std::string_view name);
+    static const TypeInfo* Find(std::type_index type);
+    static std::vector<const TypeInfo*> All();
+    // Called as a description is made: a registered type gets its name and hooks.
+    static void Described(std::type_index type, TypeInfo& info);
+};
+
 namespace Detail {
+// Whether T's description was made (before a registration that comes later in the start).
+template <class T>
+bool& IsDescribed() {
+    static bool described = false;
+    return described;
+}
+
 template <class T>
 TypeInfo& MutableTypeOf() {
     static TypeInfo* info = [] {
@@ -832,6 +856,8 @@ TypeInfo& MutableTypeOf() {
         i->name = typeid(T).name();
         TypeBuilder<T> builder(*i);
         T::Reflect(builder);
+        IsDescribed<T>() = true;
+        TypeRegistry::Described(std::type_index(typeid(T)), *i);
         return i;
     }();
     return *info;
@@ -845,18 +871,13 @@ const TypeInfo& TypeOf() {
 
 // ---------------------------------------------------------------- registry
 
-class TypeRegistry {
-public:
-    static void Add(const std::string& name, std::type_index type, TypeInfo* info);
-    static const TypeInfo* Find(std::string_view name);
-    static const TypeInfo* Find(std::type_index type);
-    static std::vector<const TypeInfo*> All();
-};
-
 template <class T>
 struct ComponentRegistrar {
     explicit ComponentRegistrar(const char* name) {
-        TypeInfo& info = Detail::MutableTypeOf<T>();
+        TypeRegistry::Add(name, std::type_index(typeid(T)), &Detail::MutableTypeOf<T>, &Finish,
+                          Detail::IsDescribed<T>());
+    }
+    static void Finish(TypeInfo& info, const std::string& name) {
         info.name = name;
         info.createComponent = [] {
             auto c = std::make_unique<T>();
@@ -864,18 +885,19 @@ struct ComponentRegistrar {
             return std::unique_ptr<Component>(std::move(c));
         };
         info.castComponent = [](Component* c) -> void* { return static_cast<T*>(c); };
-        TypeRegistry::Add(name, std::type_index(typeid(T)), &info);
     }
 };
 
 template <class T>
 struct DataAssetRegistrar {
     explicit DataAssetRegistrar(const char* name) {
-        TypeInfo& info = Detail::MutableTypeOf<T>();
+        TypeRegistry::Add(name, std::type_index(typeid(T)), &Detail::MutableTypeOf<T>, &Finish,
+                          Detail::IsDescribed<T>());
+    }
+    static void Finish(TypeInfo& info, const std::string& name) {
         info.name = name;
         info.createAsset = [] { return std::shared_ptr<DataAsset>(std::make_shared<T>()); };
         info.castAsset = [](DataAsset* a) -> void* { return static_cast<T*>(a); };
-        TypeRegistry::Add(name, std::type_index(typeid(T)), &info);
     }
 };
 
