@@ -242,8 +242,8 @@ TEST_F(UiTest, TextCentresInItsRect) {
 
 // ---------------------------------------------------------------- particles
 
-TEST_F(UiTest, ConfettiBurstsRisesFallsAndRunsOut) {
-    SceneObject& o = scene->CreateObject("Confetti");
+// A burst of 50 that rises straight up at 10 and lives one second.
+ParticleSystem& AddConfetti(SceneObject& o) {
     auto& p = o.AddComponent<ParticleSystem>();
     p.emissionCount = 50;
     p.lifetime = 1;
@@ -253,6 +253,12 @@ TEST_F(UiTest, ConfettiBurstsRisesFallsAndRunsOut) {
     p.drag = 0;
     p.startSpeed = 10;
     p.speedRandom = 0;
+    return p;
+}
+
+TEST_F(UiTest, ConfettiBurstsRisesFallsAndRunsOut) {
+    SceneObject& o = scene->CreateObject("Confetti");
+    auto& p = AddConfetti(o);
     EXPECT_FALSE(p.IsPlaying());
     p.Play();
     EXPECT_TRUE(p.IsPlaying());
@@ -275,15 +281,7 @@ TEST_F(UiTest, ARunOutSystemSleepsUntilItPlaysOrEmitsAgain) {
     for (bool byPlay : {true, false}) {
         SCOPED_TRACE(byPlay ? "Play" : "Emit");
         SceneObject& o = scene->CreateObject("Confetti");
-        auto& p = o.AddComponent<ParticleSystem>();
-        p.emissionCount = 50;
-        p.lifetime = 1;
-        p.lifetimeRandom = 0;
-        p.spreadAngle = 0;
-        p.shapeRadius = 0;
-        p.drag = 0;
-        p.startSpeed = 10;
-        p.speedRandom = 0;
+        auto& p = AddConfetti(o);
         p.Play();
         Frames(70);
         ASSERT_FALSE(p.IsPlaying());

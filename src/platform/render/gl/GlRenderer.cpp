@@ -152,6 +152,18 @@ struct Target {
         if (depth) glDeleteRenderbuffers(1, &depth);
         *this = {};
     }
+    // A renderbuffer with `s` samples (none at 0) attached to the bound framebuffer.
+    static GLuint Renderbuffer(int w, int h, int s, GLenum format, GLenum attachment) {
+        GLuint buffer = 0;
+        glGenRenderbuffers(1, &buffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, buffer);
+        if (s > 0)
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, format, w, h);
+        else
+            glRenderbufferStorage(GL_RENDERBUFFER, format, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, buffer);
+        return buffer;
+    }
     // `sampled` asks for a texture (without samples).
     bool Ensure(int w, int h, int s, bool withDepth, bool sampled = false) {
         if (sampled) s = 0;
@@ -173,23 +185,9 @@ struct Target {
             glBindTexture(GL_TEXTURE_2D, 0);
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
         } else {
-            glGenRenderbuffers(1, &color);
-            glBindRenderbuffer(GL_RENDERBUFFER, color);
-            if (s > 0)
-                glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_RGBA8, w, h);
-            else
-                glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+            color = Renderbuffer(w, h, s, GL_RGBA8, GL_COLOR_ATTACHMENT0);
         }
-        if (withDepth) {
-            glGenRenderbuffers(1, &depth);
-            glBindRenderbuffer(GL_RENDERBUFFER, depth);
-            if (s > 0)
-                glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_DEPTH_COMPONENT24, w, h);
-            else
-                glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-        }
+        if (withDepth) depth = Renderbuffer(w, h, s, GL_DEPTH_COMPONENT24, GL_DEPTH_ATTACHMENT);
         bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         if (!ok) Release();
