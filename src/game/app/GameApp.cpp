@@ -182,7 +182,7 @@ void AllowDebugConsole(const Engine::AppOptions& options) {
 // handed owns the scene, a copy of the options and the run's recorder, made with the scene so
 // that a recording starts from the screen and clock the scene starts with; nothing is torn down
 // afterwards (the stores are written every frame).
-int RunDetached(const Engine::AppOptions& options, uint64_t seed, const GameHost& host) {
+int RunDetached(const Engine::AppOptions& options, const GameHost& host) {
     struct Detached {
         Engine::AppOptions options;
         std::unique_ptr<Engine::ReplayRecorder> recorder;
@@ -200,9 +200,9 @@ int RunDetached(const Engine::AppOptions& options, uint64_t seed, const GameHost
         /*applyExpensiveChanges*/ false);
     Engine::DetachedGame start;
     start.firstScreen = CreateFirstScreen();
-    start.makeLoop = [game, seed] {
+    start.makeLoop = [game] {
         Detached* g = game.get(); // the hooks live inside *game, so they never outlive it
-        if (g->offerReplay) g->recorder = std::make_unique<Engine::ReplayRecorder>(seed);
+        if (g->offerReplay) g->recorder = std::make_unique<Engine::ReplayRecorder>(g->options.seed);
         g->scene = CreateGameScene();
         AllowDebugConsole(g->options);
         g->loop = std::make_unique<Engine::GameLoop>(*g->scene);
@@ -251,7 +251,7 @@ int RunInPage(const Engine::AppOptions& options, const GameHost& host) {
     BeginRun(options);
     InstallServices(options, host);
     FixQualityForRun(options);
-    return RunDetached(options, options.seed, host);
+    return RunDetached(options, host);
 }
 
 int RunGame(const Engine::AppOptions& options, const GameHost& host) {
