@@ -1135,6 +1135,15 @@ const std::map<std::string, Generator>& Generators() {
                      break;
                  }
                  LoadContext::Scope scope(r.ctx, "parts[" + std::to_string(i) + "]");
+                 // A part may belong to some copies only: "minDetail" leaves it out of lighter
+                 // ones, "maxDetail" out of finer ones (the mesh itself has detail 1), so a far
+                 // copy can trade small pieces for one plain shape.
+                 if (parts[i].is_object()) {
+                     Reader part{parts[i], r.ctx};
+                     float share = SegmentShare();
+                     if (share < part.Size("minDetail", 0, 0, 1) || share > part.Size("maxDetail", 1, 0, 1))
+                         continue;
+                 }
                  Generate(b, parts[i], r.ctx, shapes);
              }
          }},

@@ -9,7 +9,9 @@
 // several descriptions, each with its own "position", "rotation" (degrees), "scale", "color" and
 // "subMesh". Every generator takes "color" (vertex colour, multiplied with the material).
 // A description's top level may add "lods": [{"detail": 0.5, "below": 0.1}, ...], lighter copies
-// (Mesh::lods) made again from it with that share of every segment and side count.
+// (Mesh::lods) made again from it with that share of every segment and side count; a composite's
+// part with "minDetail" is left out of copies lighter than that, one with "maxDetail" out of
+// the mesh and the copies finer than that.
 #pragma once
 
 #include "platform/core/Reflection.h"

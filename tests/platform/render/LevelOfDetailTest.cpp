@@ -104,6 +104,30 @@ TEST(LevelOfDetail, BadLevelsAreReportedAndLeftOutWithTheOnesAfterThem) {
     EXPECT_EQ(log.Count(Log::Level::Error), 1);
 }
 
+TEST(LevelOfDetail, APartCanBelongToTheFineOrTheLightCopiesOnly) {
+    // Twelve boxes of detail drawn near; one plain box stands in for them far away.
+    std::string parts;
+    for (int i = 0; i < 12; ++i)
+        parts += R"({"generator": "box", "minDetail": 0.4, "position": [)" + std::to_string(i) + ", 0, 0]},";
+    auto m = Gen(R"({"lods": [{"detail": 0.5, "below": 0.1}, {"detail": 0.3, "below": 0.05}],
+                     "generator": "composite", "parts": [)" +
+                 parts + R"({"generator": "box", "maxDetail": 0.3, "scale": [12, 1, 1]}]})");
+    ASSERT_EQ(m->lods.size(), 2u);
+    EXPECT_EQ(m->TriangleCount(), 12 * 12);
+    EXPECT_EQ(m->lods[0].mesh->TriangleCount(), 12 * 12); // 0.5 keeps the detail
+    EXPECT_EQ(m->lods[1].mesh->TriangleCount(), 12);      // 0.3: the stand-in alone
+
+    LogCapture log;
+    LoadContext ctx("content/Meshes/Bad");
+    auto bad = Gen(R"({"lods": [{"detail": 0.5, "below": 0.1}], "generator": "composite",
+                       "parts": [{"generator": "box", "minDetail": 7}, {"generator": "box"}]})",
+                   ctx);
+    // Clamped to 1: the part is in the mesh only, and the problem is told once with its place.
+    EXPECT_EQ(log.Count(Log::Level::Error, "parts[0].minDetail"), 1);
+    EXPECT_EQ(bad->TriangleCount(), 24);
+    EXPECT_EQ(bad->lods[0].mesh->TriangleCount(), 12);
+}
+
 class LevelOfDetailFrame : public Testing::SceneTest {
 protected:
     void SetUp() override {
