@@ -17,6 +17,15 @@
 
 namespace Engine {
 
+namespace {
+uint64_t Fnv(uint64_t h, const void* data, size_t bytes) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < bytes; ++i)
+        h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+} // namespace
+
 void FrameData::Clear() {
     hasCamera = false;
     materials.clear();
@@ -120,14 +129,67 @@ void FrameBuilder::EmitRuns(const std::vector<Item>& items, bool seeThrough,
         Emit(&items[g.first], g.count, instances, batches, true);
 }
 
-namespace {
-uint64_t Fnv(uint64_t h, const void* data, size_t bytes) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < bytes; ++i)
-        h = (h ^ p[i]) * 1099511628211ull;
-    return h;
+void FrameBuilder::JoinSmallCasters() {
+    _small.clear();
+    size_t kept = 0;
+    int runs = 0;
+    uint64_t key = 14695981039346656037ull;
+    for (const Item& c : _casters) {
+        if (c.morph || c.mesh->VertexCount() > JoinedCasterVerticesAtMost) {
+            _casters[kept++] = c;
+            continue;
+        }
+        const Item* last = _small.empty() ? nullptr : &_small.back();
+        if (!last || last->mesh != c.mesh || last->firstIndex != c.firstIndex ||
+            last->indexCount != c.indexCount)
+            ++runs;
+        _small.push_back(c);
+        uint64_t what[4] = {c.mesh->Id(), c.mesh->Version(), c.firstIndex, c.indexCount};
+        key = Fnv(key, what, sizeof what);
+        key = Fnv(key, &c.instance.model, sizeof c.instance.model);
+        key = Fnv(key, &c.instance.params.z, sizeof c.instance.params.z);
+    }
+    if (runs < 2) { // as few draws without joining
+        _casters.resize(kept);
+        _casters.insert(_casters.end(), _small.begin(), _small.end());
+        return;
+    }
+    _casters.resize(kept);
+    Mesh& joined = *_joinedCasters;
+    if (key != _joinedKey || joined.indices.empty()) {
+        _joinedKey = key;
+        joined.name = "Shadow casters";
+        joined.positions.clear();
+        joined.indices.clear();
+        for (const Item& c : _small) {
+            const Mesh& from = *c.mesh;
+            auto base = static_cast<uint32_t>(joined.positions.size());
+            for (const Vec3& p : from.positions)
+                joined.positions.push_back(Vec3(c.instance.model * Vec4(p, 1.0f)));
+            // The parts the draw would show: inside its range, and not hidden by the instance.
+            auto hidden = static_cast<uint32_t>(c.instance.params.z);
+            for (int k = 0; k < from.SubMeshCount(); ++k) {
+                if (k < FrameData::MaxParts && (hidden >> k & 1u)) continue;
+                Mesh::SubMesh sub = from.GetSubMesh(k);
+                uint32_t lo = std::max(sub.firstIndex, c.firstIndex);
+                uint32_t hi = std::min(sub.firstIndex + sub.indexCount, c.firstIndex + c.indexCount);
+                for (uint32_t i = lo; i < hi; ++i)
+                    joined.indices.push_back(base + from.indices[i]);
+            }
+        }
+        joined.normals.assign(joined.positions.size(), Vec3(0, 1, 0)); // depth only
+        joined.MarkChanged();
+    }
+    Item item = _small.front();
+    item.mesh = &joined;
+    item.subMesh = -1;
+    item.firstIndex = 0;
+    item.indexCount = static_cast<uint32_t>(joined.indices.size());
+    item.instance = InstanceData{};
+    item.state = 0;
+    item.page = 0;
+    _casters.push_back(item);
 }
-} // namespace
 
 void FrameBuilder::PlaceShadow(FrameData& out) {
     if (out.light.shadows <= 0 || out.shadowCasters.empty()) {
@@ -446,6 +508,7 @@ void FrameBuilder::Build(Scene& scene, int width, int height, FrameData& out) {
     };
     std::sort(_opaque.begin(), _opaque.end(), byBatch);
     std::sort(_casters.begin(), _casters.end(), byBatch);
+    JoinSmallCasters();
     EmitRuns(_opaque, false, out.instances, out.opaque);
     EmitTransparent(out);
     Emit(_casters.data(), _casters.size(), out.shadowInstances, out.shadowCasters, false);

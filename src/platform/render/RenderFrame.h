@@ -152,6 +152,9 @@ private:
     // Emits sorted items run by run (one batch each), the runs in drawing order.
     void EmitRuns(const std::vector<Item>& items, bool seeThrough, std::vector<InstanceData>& instances,
                   std::vector<DrawBatch>& batches);
+    // Joins the casters of small meshes (sorted, not morphing) into one mesh drawn once, when
+    // they would take more than one draw: the dressings and scenery near a stack are many meshes.
+    void JoinSmallCasters();
     void PlaceShadow(FrameData& out);
 
     std::vector<Item> _opaque, _transparent, _casters;
@@ -168,6 +171,11 @@ private:
     };
     std::vector<Group> _groups;
     uint64_t _shadowKey = 0; // what the last frame's shadow map showed (0: none)
+    // Casters of at most this many vertices are joined (in world space, every frame they move).
+    static constexpr int JoinedCasterVerticesAtMost = 512;
+    std::vector<Item> _small;
+    std::shared_ptr<Mesh> _joinedCasters = std::make_shared<Mesh>();
+    uint64_t _joinedKey = 0; // what _joinedCasters was made from
 };
 
 } // namespace Engine

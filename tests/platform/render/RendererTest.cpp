@@ -470,6 +470,65 @@ TEST_F(RenderSceneTest, StillPartsDrawMergedAndAPartThatMovesOrGoesDrawsRightAtO
     QualitySettings::SetQualityLevel(QualitySettings::DefaultLevel);
 }
 
+TEST_F(RenderSceneTest, SmallCastersOfManyMeshesShareOneShadowDraw) {
+    MakeCamera(Vec3(0, 2, -10));
+    SceneObject& sun = scene->CreateObject("Sun");
+    sun.SetEulerAngles(Vec3(50, 30, 0));
+    sun.AddComponent<Light>().shadows = Light::Shadows::Hard;
+    QualitySettings::SetQualityLevel(2);
+    auto box = Gen(R"({"generator": "box"})");
+    auto can = Gen(R"({"generator": "cylinder", "segments": 8})");
+    auto big = Gen(R"({"generator": "sphere", "segments": 48, "rings": 24})"); // too many vertices to join
+    // A cup: its glass (part 1) is see-through, so only its base casts.
+    auto cup = Gen(R"({"generator": "composite", "parts": [{"generator": "box", "subMesh": 0},
+                       {"generator": "sphere", "segments": 8, "rings": 4, "subMesh": 1}]})");
+    auto glass = std::make_shared<Material>();
+    glass->transparent = true;
+    std::vector<MeshRenderer*> small;
+    // More of each than are joined into one mesh for the colour pass, so they stay instances.
+    for (int i = 0; i <= MovingBatches::InstancesAtMost; ++i) {
+        float z = 2.0f * static_cast<float>(i);
+        small.push_back(&MakeRenderer("Box", box, Vec3(-3, 0, z)));
+        small.push_back(&MakeRenderer("Can", can, Vec3(0, 0, z)));
+        MeshRenderer& c = MakeRenderer("Cup", cup, Vec3(3, 0, z));
+        c.SetMaterial(1, glass);
+        small.push_back(&c);
+        MakeRenderer("Big", big, Vec3(6, 0, z));
+    }
+    NullRenderer renderer;
+    renderer.Render(*scene, 100, 100);
+    const FrameData& f = renderer.LastFrame();
+    // Two draws: the large mesh's instances, and one mesh joining every small caster.
+    ASSERT_EQ(f.shadowCasters.size(), 2u);
+    const DrawBatch* joined = nullptr;
+    for (const DrawBatch& b : f.shadowCasters)
+        if (b.mesh == big.get())
+            EXPECT_EQ(b.instanceCount, static_cast<uint32_t>(MovingBatches::InstancesAtMost + 1));
+        else
+            joined = &b;
+    ASSERT_NE(joined, nullptr);
+    EXPECT_EQ(joined->instanceCount, 1u);
+    const int n = MovingBatches::InstancesAtMost + 1;
+    int cupBase = cup->GetSubMesh(0).indexCount / 3;
+    EXPECT_EQ(ShownTriangles(*joined, f.shadowInstances),
+              n * (box->TriangleCount() + can->TriangleCount() + cupBase));
+    // In world space: its box spans the small casters'.
+    Bounds expected;
+    for (MeshRenderer* r : small)
+        expected.Encapsulate(r->GetBounds());
+    EXPECT_NEAR(glm::length(joined->mesh->GetBounds().min - expected.min), 0.0f, 1e-4f);
+    EXPECT_NEAR(glm::length(joined->mesh->GetBounds().max - expected.max), 0.0f, 1e-4f);
+
+    // Nothing moved: the map is kept. One caster moves: the joined mesh follows it.
+    renderer.Render(*scene, 100, 100);
+    EXPECT_TRUE(f.shadowReused);
+    small[1]->GetObject().SetPosition(Vec3(0, 5, 0));
+    renderer.Render(*scene, 100, 100);
+    EXPECT_FALSE(f.shadowReused);
+    EXPECT_NEAR(f.shadowCasters.back().mesh->GetBounds().max.y, small[1]->GetBounds().max.y, 1e-4f);
+    QualitySettings::SetQualityLevel(QualitySettings::DefaultLevel);
+}
+
 TEST_F(RenderSceneTest, FewPartsOfAMeshJoinOneMeshAFrameAndManyStayInstanced) {
     MakeCamera(Vec3(0, 2, -10));
     auto box = Gen(R"({"generator": "box"})");
