@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace Engine {
@@ -257,6 +258,10 @@ private:
     Mat4 _lightViewProj{1.0f};
     Target _scene, _resolve;
     int _windowSamples = -1; // multisampling of the window's own framebuffer, read on first use
+    // A CPU rasteriser that sorts a whole pass into screen tiles before any thread draws it
+    // (llvmpipe): a flush after the opaque pass lets its threads draw those pixels while the
+    // see-through parts are still being sorted, instead of after them.
+    bool _flushAfterOpaque = false;
 
     std::unordered_map<uint64_t, GpuMesh> _meshes;
     std::unordered_map<std::string, Texture> _textures;
@@ -349,6 +354,8 @@ bool GlRenderer::FinishWorldPrograms() {
 bool GlRenderer::Initialize() {
     _ui.id = FinishProgram(StartUiProgram());
     if (!_ui.id) return false;
+    const char* device = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    _flushAfterOpaque = device && std::string_view(device).find("llvmpipe") != std::string_view::npos;
 
     glGenVertexArrays(1, &_emptyVao);
     glGenBuffers(1, &_instanceBuffer);
@@ -1014,6 +1021,7 @@ void GlRenderer::Render(Scene& scene, int width, int height) {
         DrawBatches(f.opaque, f.instances, _instanceBuffer, false);
         // The sky goes behind what is drawn, shading only the pixels nothing covered.
         if (f.settings.sky) SkyPass(f);
+        if (_flushAfterOpaque) glFlush();
 
         glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
