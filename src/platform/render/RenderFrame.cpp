@@ -149,14 +149,14 @@ void FrameBuilder::JoinSmallCasters() {
         key = Fnv(key, &c.instance.model, sizeof c.instance.model);
         key = Fnv(key, &c.instance.params.z, sizeof c.instance.params.z);
     }
+    _casters.resize(kept);
     if (runs < 2) { // as few draws without joining
-        _casters.resize(kept);
         _casters.insert(_casters.end(), _small.begin(), _small.end());
         return;
     }
-    _casters.resize(kept);
+    key |= 1; // never the 0 of a mesh not made yet
     Mesh& joined = *_joinedCasters;
-    if (key != _joinedKey || joined.indices.empty()) {
+    if (key != _joinedKey) {
         _joinedKey = key;
         joined.name = "Shadow casters";
         joined.positions.clear();
