@@ -97,6 +97,12 @@ protected:
         o.AddComponent<Camera>();
         return o;
     }
+    // A sun from above and to the side, as the game's.
+    Light& MakeSun() {
+        SceneObject& o = scene->CreateObject("Sun");
+        o.SetEulerAngles(Vec3(50, 30, 0));
+        return o.AddComponent<Light>();
+    }
     MeshRenderer& MakeRenderer(const std::string& name, std::shared_ptr<Mesh> mesh, Vec3 pos,
                                std::shared_ptr<Material> material = nullptr) {
         SceneObject& o = scene->CreateObject(name);
@@ -312,9 +318,7 @@ TEST_F(RenderSceneTest, MaterialsTravelWithInstancesAndSeeThroughPartsDrawFarFir
 
 TEST_F(RenderSceneTest, AMeshOfSeveralSubMeshesDrawsOncePerPassEachPartInItsOwnMaterial) {
     MakeCamera(Vec3(0, 6, -12), Vec3(25, 0, 0));
-    SceneObject& sun = scene->CreateObject("Sun");
-    sun.SetEulerAngles(Vec3(50, 30, 0));
-    sun.AddComponent<Light>().shadows = Light::Shadows::Soft;
+    MakeSun().shadows = Light::Shadows::Soft;
     QualitySettings::SetQualityLevel(3);
     auto lime = std::make_shared<Material>(), orange = std::make_shared<Material>();
     auto glass = std::make_shared<Material>(), striped = std::make_shared<Material>();
@@ -400,9 +404,7 @@ TEST_F(RenderSceneTest, AMeshOfSeveralSubMeshesDrawsOncePerPassEachPartInItsOwnM
 
 TEST_F(RenderSceneTest, StillPartsDrawMergedAndAPartThatMovesOrGoesDrawsRightAtOnce) {
     MakeCamera(Vec3(0, 2, -10));
-    SceneObject& sun = scene->CreateObject("Sun");
-    sun.SetEulerAngles(Vec3(50, 30, 0));
-    sun.AddComponent<Light>().shadows = Light::Shadows::Soft;
+    MakeSun().shadows = Light::Shadows::Soft;
     QualitySettings::SetQualityLevel(3);
     auto box = Gen(R"({"generator": "box"})");
     auto ball = Gen(R"({"generator": "sphere"})");
@@ -472,9 +474,7 @@ TEST_F(RenderSceneTest, StillPartsDrawMergedAndAPartThatMovesOrGoesDrawsRightAtO
 
 TEST_F(RenderSceneTest, SmallCastersOfManyMeshesShareOneShadowDraw) {
     MakeCamera(Vec3(0, 2, -10));
-    SceneObject& sun = scene->CreateObject("Sun");
-    sun.SetEulerAngles(Vec3(50, 30, 0));
-    sun.AddComponent<Light>().shadows = Light::Shadows::Hard;
+    MakeSun().shadows = Light::Shadows::Hard;
     QualitySettings::SetQualityLevel(2);
     auto box = Gen(R"({"generator": "box"})");
     auto can = Gen(R"({"generator": "cylinder", "segments": 8})");
@@ -575,9 +575,7 @@ TEST(MeshParts, AVertexTwoSubMeshesShareIsSplitSoEachVertexHasOnePart) {
 
 TEST_F(RenderSceneTest, ShadowCastersFollowTheQualityLevelsCap) {
     MakeCamera(Vec3(0, 2, -10));
-    SceneObject& sun = scene->CreateObject("Sun");
-    sun.SetEulerAngles(Vec3(50, 30, 0));
-    auto& light = sun.AddComponent<Light>();
+    Light& light = MakeSun();
     light.shadows = Light::Shadows::Soft;
     MakeRenderer("Box", Gen(R"({"generator": "box"})"), Vec3(0, 0, 5));
     NullRenderer renderer;
@@ -615,9 +613,7 @@ TEST_F(RenderSceneTest, OnlyMidCountsTheEdgeFilterPassAsOneMoreDraw) {
 
 TEST_F(RenderSceneTest, TheShadowMapIsKeptWhileNothingItShowsChanges) {
     MakeCamera(Vec3(0, 2, -10));
-    SceneObject& sun = scene->CreateObject("Sun");
-    sun.SetEulerAngles(Vec3(50, 30, 0));
-    sun.AddComponent<Light>().shadows = Light::Shadows::Hard;
+    MakeSun().shadows = Light::Shadows::Hard;
     MeshRenderer& box = MakeRenderer("Box", Gen(R"({"generator": "box"})"), Vec3(0, 0, 5));
     NullRenderer renderer;
     auto passes = [&] {
