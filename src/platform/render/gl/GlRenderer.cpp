@@ -237,7 +237,7 @@ private:
 
     Program _depth, _sky, _text, _particle, _ui, _edgeFilter;
     std::vector<PendingProgram> _pendingWorld;
-    bool _worldStarted = false, _worldReady = false;
+    bool _worldStarted = false, _worldReady = false, _worldOk = false;
     std::unordered_map<int, Program> _meshPrograms;
     int _meshVariant = -1; // of the frame's untextured batches
     Program* _boundMesh = nullptr;
@@ -335,7 +335,7 @@ void GlRenderer::StartWorldPrograms() {
 }
 
 bool GlRenderer::FinishWorldPrograms() {
-    if (_worldReady) return _depth.id && _sky.id && _text.id && _particle.id;
+    if (_worldReady) return _worldOk; // decided once, mesh shaders included
     if (!_worldStarted) StartWorldPrograms();
     _worldReady = true;
     Program* programs[] = {&_depth, &_sky, &_text, &_particle, &_edgeFilter};
@@ -345,10 +345,10 @@ bool GlRenderer::FinishWorldPrograms() {
     // Without the edge filter the picture is only less smooth.
     if (!_edgeFilter.id) Log::Warning("GL renderer: no edge filter; edges stay as drawn");
     // The mesh variant taken from those started proves the context runs the mesh shaders.
-    const bool ok = _depth.id && _sky.id && _text.id && _particle.id && MeshProgram(MeshVariant(0, false, 0));
-    if (!ok)
+    _worldOk = _depth.id && _sky.id && _text.id && _particle.id && MeshProgram(MeshVariant(0, false, 0));
+    if (!_worldOk)
         Log::Error("GL renderer: the context cannot run the world's shaders; only the interface is drawn");
-    return ok;
+    return _worldOk;
 }
 
 bool GlRenderer::Initialize() {
